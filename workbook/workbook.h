@@ -1,0 +1,64 @@
+// The spreadsheet application as the import and the merge see it: seven operations, in the
+// order of one read. CreateApplication gives the in-process reader; another backend (a real
+// automation server) can stand behind the same interface.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace acctsort::workbook {
+
+// Every failure of an operation. what() is "FILE: PLACE: MESSAGE" (place may be absent);
+// Reason() is the part after the file name, for "> access error: REASON".
+class WorkbookError : public std::runtime_error {
+ public:
+  WorkbookError(std::string file, std::string reason);
+  const std::string& File() const noexcept { return file_; }
+  const std::string& Reason() const noexcept { return reason_; }
+
+ private:
+  std::string file_;
+  std::string reason_;
+};
+
+class Worksheet {
+ public:
+  virtual ~Worksheet() = default;
+  // Used range, always counted from row 1 and column 1 (operations 4 and 5).
+  virtual int32_t UsedRangeRows() const = 0;
+  virtual int32_t UsedRangeColumns() const = 0;
+  // Operation 6: the text of cell (row, column), both from 1. Empty beyond the used range;
+  // raises WorkbookError outside the sheet's limits (1,048,576 rows, 16,384 columns).
+  virtual std::string CellValue(int32_t row, int32_t column) const = 0;
+  // The same text without a copy; valid while the workbook stays open.
+  virtual std::string_view CellView(int32_t row, int32_t column) const = 0;
+};
+
+// Progress of Open: bytes of input consumed so far and in all (0 when unknown).
+using ReadProgress = std::function<void(uint64_t done, uint64_t total)>;
+
+class Application {
+ public:
+  virtual ~Application() = default;
+  // Operation 2: Workbooks.open(path). Reads the file; raises WorkbookError on any failure.
+  virtual void Open(const std::string& path) = 0;
+  // Operation 3: WorkSheets(index), from 1.
+  virtual Worksheet& Worksheets(int32_t index) = 0;
+  // Operation 7: Workbooks.close. Never raises for an application without an open workbook.
+  virtual void Close() = 0;
+  virtual void SetProgress(ReadProgress progress) = 0;
+};
+
+// Operation 1: create the application object from its programmatic identifier
+// ("excel.application"). Raises WorkbookError for an unknown identifier.
+std::unique_ptr<Application> CreateApplication(std::string_view progId = "excel.application");
+
+// Hard limits of a worksheet.
+inline constexpr int32_t kMaxSheetRows = 1048576;
+inline constexpr int32_t kMaxSheetColumns = 16384;
+
+}  // namespace acctsort::workbook
