@@ -64,7 +64,9 @@ CellRow& CellRow::operator=(CellRow&& other) noexcept {
   return *this;
 }
 
-CellRow::~CellRow() { std::free(block_); }
+CellRow::~CellRow() {
+  std::free(block_);
+}
 
 void CellRow::Truncate(uint32_t count) {
   if (count >= Size()) return;
@@ -73,7 +75,9 @@ void CellRow::Truncate(uint32_t count) {
   *this = CellRow(cells);
 }
 
-size_t CellRow::HeapBytes() const noexcept { return BlockBytes(block_); }
+size_t CellRow::HeapBytes() const noexcept {
+  return BlockBytes(block_);
+}
 
 void CellTable::SetColCount(int32_t count) {
   if (count < 0) count = 0;
@@ -156,7 +160,8 @@ void CellTable::PermuteRows(int32_t first, std::span<const int32_t> order) {
       throw std::out_of_range("Index out of range");
     moved[k] = std::move(rows_[static_cast<size_t>(first + from)]);
   }
-  for (size_t k = 0; k < order.size(); ++k) rows_[static_cast<size_t>(first) + k] = std::move(moved[k]);
+  for (size_t k = 0; k < order.size(); ++k)
+    rows_[static_cast<size_t>(first) + k] = std::move(moved[k]);
 }
 
 size_t CellTable::HeapBytes() const noexcept {
