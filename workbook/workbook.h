@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "cell_table.h"
+
 namespace acctsort::workbook {
 
 // Every failure of an operation. what() is "FILE: PLACE: MESSAGE" (place may be absent);
@@ -36,6 +38,9 @@ class Worksheet {
   virtual std::string CellValue(int32_t row, int32_t column) const = 0;
   // The same text without a copy; valid while the workbook stays open.
   virtual std::string_view CellView(int32_t row, int32_t column) const = 0;
+  // Bulk path: columns 1..`columns` of row `row` (from 1) as cells 0..columns-1, leaving that
+  // row of the sheet empty. In-process readers hand over their stored row without a copy.
+  virtual CellRow TakeRow(int32_t row, int32_t columns);
 };
 
 // Progress of Open: bytes of input consumed so far and in all (0 when unknown).
