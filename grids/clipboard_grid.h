@@ -1,0 +1,55 @@
+// TClipboardGrid: the string grid with virtual count accessors, tab-separated copy and paste
+// through the clipboard, and the clearing and numbering of the fixed cells.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "toolkit.h"
+
+namespace acctsort::grids {
+
+using namespace acctsort::toolkit;
+
+class TClipboardGrid : public TStringGrid {
+  Q_OBJECT
+  Q_PROPERTY(int ColCount READ GetColCount WRITE SetColCount)
+  Q_PROPERTY(int RowCount READ GetRowCount WRITE SetRowCount)
+
+ public:
+  // TAB, LF, CR, space, comma, semicolon: what separates pasted cells.
+  static constexpr std::string_view DelimiterChars{"\t\n\r ,;", 6};
+  static bool IsDelimiter(char c) { return DelimiterChars.find(c) != std::string_view::npos; }
+  // Left out of a pasted cell text.
+  static constexpr std::string_view BadSymbols{"\n\r", 2};
+  // How much of the clipboard text a paste reads.
+  static constexpr int kPasteBufferSize = 10240;
+
+  explicit TClipboardGrid(QWidget* parent = nullptr) : TStringGrid(parent) {}
+
+  // Through these four every count change of the grid family passes; descendants resize
+  // their own per-row and per-column data here. ColCount()/RowCount() read through them.
+  virtual void SetColCount(int value);
+  virtual int GetColCount() const;
+  virtual void SetRowCount(int value);
+  virtual int GetRowCount() const;
+  int ColCount() const { return GetColCount(); }
+  int RowCount() const { return GetRowCount(); }
+
+  // Asked before a pasted value is stored; false stores the empty text instead.
+  virtual bool CheckingTextValidity(std::string st, int acol, int arow);
+  // The selected block as tab-separated lines; false (and a warning) for a single cell.
+  virtual bool CopyToClipboard();
+  // Replaces the grid from the cursor row down with the clipboard's table.
+  virtual bool PasteFromClipboard();
+
+  // Columns: delimiter runs that begin on the first line; rows: LF characters.
+  void ExtractGridSizes(const char* buffer, int count, int& buffer_cols, int& buffer_rows);
+  // The cell text starting at `index`; advances `index` to the next cell.
+  std::string ExtractString(const char* buffer, int count, int& index);
+  void ClearFixed();
+  // Writes the row numbers into column 0 when there is a fixed column.
+  void EnumerateRows();
+};
+
+}  // namespace acctsort::grids

@@ -1,0 +1,153 @@
+#include "color_string_grid.h"
+
+namespace acctsort::grids {
+
+TColorStringGrid::TColorStringGrid(QWidget* owner) : TClipboardGrid(owner) {
+  if (ComponentState().Contains(csDesigning)) {
+    SetOddRowColor(clWhite);
+    SetEvenRowColor(clYellow);
+    SetSelectedRegionColor(0x2A92B0);
+  }
+}
+
+TColorStringGrid::~TColorStringGrid() {
+  FinalizeColorMatrix();
+}
+
+void TColorStringGrid::SetOddRowColor(TColor color) {
+  odd_row_color_ = color;
+  if (matrix_.Exists()) matrix_.ResetParity(true);
+}
+
+void TColorStringGrid::SetEvenRowColor(TColor color) {
+  even_row_color_ = color;
+  if (matrix_.Exists()) matrix_.ResetParity(false);
+}
+
+void TColorStringGrid::SetSelectedRegionColor(TColor color) {
+  selected_region_color_ = color;
+  Refresh();
+}
+
+TColor TColorStringGrid::GetCellColor(int col_num, int row_num) {
+  if (OnGetCellColor) {
+    TColor color = matrix_.Get(col_num, row_num, odd_row_color_, even_row_color_);
+    OnGetCellColor(this, col_num, row_num, color);
+    return color;
+  }
+  if (matrix_.Exists()) return GetCellsColors(col_num, row_num);
+  return ParityColor(row_num);
+}
+
+TColor TColorStringGrid::GetCellsColors(int acol, int arow) {
+  if (acol < 0 || acol >= GetColCount()) throw EColorStringGrid("Invalid column number...");
+  if (arow < 0 || arow >= GetRowCount()) throw EColorStringGrid("Invalid row number...");
+  if (!matrix_.Exists() && !ComponentState().Contains(csDesigning)) InitColorMatrix();
+  return matrix_.Get(acol, arow, odd_row_color_, even_row_color_);
+}
+
+void TColorStringGrid::SetCellsColors(int acol, int arow, TColor acolor) {
+  if (acol < 0 || acol >= GetColCount()) throw EColorStringGrid("Invalid column number...");
+  if (arow < 0 || arow >= GetRowCount()) throw EColorStringGrid("Invalid row number...");
+  if (!matrix_.Exists() && !ComponentState().Contains(csDesigning)) InitColorMatrix();
+  matrix_.Set(acol, arow, acolor);
+}
+
+void TColorStringGrid::InitColorMatrix() {
+  matrix_.Create(GetRowCount(), GetColCount());
+}
+
+void TColorStringGrid::FinalizeColorMatrix() {
+  matrix_.Release();
+}
+
+void TColorStringGrid::SetColCount(int value) {
+  if (!ComponentState().Contains(csDesigning)) {
+    if (!matrix_.Exists()) InitColorMatrix();
+    matrix_.Resize(matrix_.Rows(), value);
+  }
+  TClipboardGrid::SetColCount(value);
+}
+
+int TColorStringGrid::GetColCount() const {
+  return TClipboardGrid::GetColCount();
+}
+
+void TColorStringGrid::SetRowCount(int value) {
+  if (!ComponentState().Contains(csDesigning)) {
+    if (!matrix_.Exists()) InitColorMatrix();
+    if (GetRowCount() != value) matrix_.Resize(value, matrix_.Cols());
+  }
+  TClipboardGrid::SetRowCount(value);
+}
+
+int TColorStringGrid::GetRowCount() const {
+  return TClipboardGrid::GetRowCount();
+}
+
+void TColorStringGrid::SizeChanged(int old_col_count, int old_row_count) {
+  TClipboardGrid::SizeChanged(old_col_count, old_row_count);
+  if (matrix_.Exists()) matrix_.Resize(GetRowCount(), GetColCount());
+}
+
+void TColorStringGrid::DrawCell(int acol, int arow, const TRect& arect, TGridDrawState astate) {
+  TCanvas* canvas = Canvas();
+  const TColor saved_brush = canvas->Brush().Color();
+  TStringGrid::DrawCell(acol, arow, arect, astate);
+  if (!astate.Contains(gdFixed)) {
+    canvas->Brush().SetColor(astate.Contains(gdSelected) || astate.Contains(gdFocused)
+                                 ? selected_region_color_
+                                 : GetCellColor(acol, arow));
+    TRect rect = arect;
+    const int w = GridLineWidth();
+    if (Options().Contains(goHorzLine)) {
+      rect.Left += w;
+      rect.Bottom -= w;
+    }
+    if (Options().Contains(goVertLine)) {
+      rect.Top += w;
+      rect.Right -= w;
+    }
+    canvas->FillRect(rect);
+    const std::string text = Cells(acol, arow);
+    const int x = rect.Right - canvas->TextWidth(text) - 2;
+    const int y = rect.Bottom - canvas->TextHeight(text) - 2;
+    canvas->TextRect(rect, x, y, text);
+    if (OnDrawCell) OnDrawCell(this, acol, arow, rect, astate);
+  }
+  canvas->Brush().SetColor(saved_brush);
+}
+
+void TColorStringGrid::SelectAll() {
+  SetSelection({FixedCols(), FixedRows(), GetColCount() - 1, GetRowCount() - 1});
+}
+
+void TColorStringGrid::ClearSelection() {
+  SetSelection({Col(), Row(), Col(), Row()});
+}
+
+void TColorStringGrid::ResetAll() {
+  matrix_.ResetAll();
+  Invalidate();
+}
+
+QString TColorStringGrid::OddRowColorText() const {
+  return QString::fromStdString(ColorToString(odd_row_color_));
+}
+void TColorStringGrid::SetOddRowColorText(const QString& text) {
+  SetOddRowColor(StringToColor(text.toStdString()));
+}
+QString TColorStringGrid::EvenRowColorText() const {
+  return QString::fromStdString(ColorToString(even_row_color_));
+}
+void TColorStringGrid::SetEvenRowColorText(const QString& text) {
+  SetEvenRowColor(StringToColor(text.toStdString()));
+}
+QString TColorStringGrid::SelectedRegionColorText() const {
+  return QString::fromStdString(ColorToString(selected_region_color_));
+}
+void TColorStringGrid::SetSelectedRegionColorText(const QString& text) {
+  SetSelectedRegionColor(StringToColor(text.toStdString()));
+}
+
+}  // namespace acctsort::grids

@@ -1,0 +1,93 @@
+// TColorStringGrid: row-parity background colours, a colour per cell, right- and
+// bottom-aligned cell texts.
+#pragma once
+
+#include <functional>
+
+#include "clipboard_grid.h"
+#include "color_matrix.h"
+
+namespace acctsort::grids {
+
+class EColorStringGrid : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+using TGetCellColorEvent =
+    std::function<void(TObject* sender, int col_num, int row_num, TColor& cell_color)>;
+
+class TColorStringGrid : public TClipboardGrid {
+  Q_OBJECT
+  Q_PROPERTY(QString OddRowColor READ OddRowColorText WRITE SetOddRowColorText)
+  Q_PROPERTY(QString EvenRowColor READ EvenRowColorText WRITE SetEvenRowColorText)
+  Q_PROPERTY(
+      QString SelectedRegionColor READ SelectedRegionColorText WRITE SetSelectedRegionColorText)
+  Q_PROPERTY(bool ColNumFixed READ ColNumFixed WRITE SetColNumFixed)
+  Q_PROPERTY(bool RowNumFixed READ RowNumFixed WRITE SetRowNumFixed)
+
+ public:
+  // In the designing state the colours start as clWhite, clYellow and $2A92B0; otherwise
+  // all three are 0 (black) until set.
+  explicit TColorStringGrid(QWidget* owner = nullptr);
+  ~TColorStringGrid() override;
+
+  TColor OddRowColor() const { return odd_row_color_; }
+  void SetOddRowColor(TColor color);
+  TColor EvenRowColor() const { return even_row_color_; }
+  void SetEvenRowColor(TColor color);
+  TColor SelectedRegionColor() const { return selected_region_color_; }
+  void SetSelectedRegionColor(TColor color);
+  bool ColNumFixed() const { return col_num_fixed_; }
+  void SetColNumFixed(bool on) { col_num_fixed_ = on; }
+  bool RowNumFixed() const { return row_num_fixed_; }
+  void SetRowNumFixed(bool on) { row_num_fixed_ = on; }
+
+  TGetCellColorEvent OnGetCellColor;
+
+  // The background of a non-selected cell: OnGetCellColor, else the matrix, else parity.
+  TColor GetCellColor(int col_num, int row_num);
+  // One matrix entry; throws EColorStringGrid for an index outside the grid (column first).
+  TColor GetCellsColors(int acol, int arow);
+  void SetCellsColors(int acol, int arow, TColor acolor);
+  void InitColorMatrix();
+  void FinalizeColorMatrix();
+  bool HasColorMatrix() const { return matrix_.Exists(); }
+  const ColorMatrix& Matrix() const { return matrix_; }
+
+  void SetColCount(int value) override;
+  int GetColCount() const override;
+  void SetRowCount(int value) override;
+  int GetRowCount() const override;
+
+  void DrawCell(int acol, int arow, const TRect& arect, TGridDrawState astate) override;
+
+  // Every data cell selected / the current cell alone selected.
+  void SelectAll();
+  void ClearSelection();
+  // Drops the colours set per cell: every entry takes its row's parity colour again.
+  void ResetAll();
+
+ protected:
+  // The toolkit changed the counts by itself (Clear, row append): the matrix follows.
+  void SizeChanged(int old_col_count, int old_row_count) override;
+
+  TColor ParityColor(int row) const { return row % 2 != 0 ? odd_row_color_ : even_row_color_; }
+
+  ColorMatrix matrix_;
+  TColor odd_row_color_ = clBlack;
+  TColor even_row_color_ = clBlack;
+  TColor selected_region_color_ = clBlack;
+  bool col_num_fixed_ = false;
+  bool row_num_fixed_ = false;
+
+ private:
+  QString OddRowColorText() const;
+  void SetOddRowColorText(const QString& text);
+  QString EvenRowColorText() const;
+  void SetEvenRowColorText(const QString& text);
+  QString SelectedRegionColorText() const;
+  void SetSelectedRegionColorText(const QString& text);
+};
+
+}  // namespace acctsort::grids

@@ -1,0 +1,91 @@
+#include "canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+namespace acctsort::toolkit {
+namespace {
+
+QRect ToQRect(const TRect& r) {
+  return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
+}
+
+}  // namespace
+
+TCanvas::TCanvas(const QWidget* owner) : owner_(owner) {}
+
+QFont TCanvas::CurrentFont() const {
+  QFont font = owner_ ? owner_->font() : QFont();
+  font.setBold(font_.Style().Contains(fsBold));
+  font.setItalic(font_.Style().Contains(fsItalic));
+  font.setUnderline(font_.Style().Contains(fsUnderline));
+  font.setStrikeOut(font_.Style().Contains(fsStrikeOut));
+  return font;
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+  if (painter_ == nullptr || rect.Right < rect.Left || rect.Bottom < rect.Top) return;
+  painter_->fillRect(ToQRect(rect), ToQColor(brush_.Color()));
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
+  if (painter_ == nullptr || text.empty()) return;
+  const QString qtext = QString::fromStdString(text);
+  const QFont font = CurrentFont();
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(qtext);
+  const int height = metrics.height();
+  switch (text_style_.Alignment) {
+    case taRightJustify:
+      x = rect.Right + 1 - width;
+      break;
+    case taCenter:
+      x = rect.Left + (rect.Width() - width) / 2;
+      break;
+    case taLeftJustify:
+      break;
+  }
+  switch (text_style_.Layout) {
+    case tlCenter:
+      y = rect.Top + (rect.Height() - height) / 2;
+      break;
+    case tlBottom:
+      y = rect.Bottom + 1 - height;
+      break;
+    case tlTop:
+      break;
+  }
+  painter_->save();
+  if (text_style_.Clipping) painter_->setClipRect(ToQRect(rect), Qt::IntersectClip);
+  if (text_style_.Opaque) painter_->fillRect(QRect(x, y, width, height), ToQColor(brush_.Color()));
+  painter_->setFont(font);
+  painter_->setPen(ToQColor(font_.Color()));
+  painter_->drawText(QPoint(x, y + metrics.ascent()), qtext);
+  painter_->restore();
+}
+
+void TCanvas::Line(int x1, int y1, int x2, int y2, TColor color, int width) {
+  if (painter_ == nullptr || width <= 0) return;
+  // As filled rectangles: exact pixels whatever the pen's cap style.
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  const QColor qcolor = ToQColor(color);
+  if (top == bottom) {
+    painter_->fillRect(QRect(left, top, right - left + 1, width), qcolor);
+  } else {
+    painter_->fillRect(QRect(left, top, width, bottom - top + 1), qcolor);
+  }
+}
+
+int TCanvas::TextWidth(const std::string& text) const {
+  return QFontMetrics(CurrentFont()).horizontalAdvance(QString::fromStdString(text));
+}
+
+int TCanvas::TextHeight(const std::string& text) const {
+  (void)text;
+  return QFontMetrics(CurrentFont()).height();
+}
+
+}  // namespace acctsort::toolkit

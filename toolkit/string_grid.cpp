@@ -1,0 +1,285 @@
+// Cells, counts, properties and export of the string grid.
+#include "string_grid.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <algorithm>
+#include <array>
+
+#include "csv_export.h"
+#include "grid_drag.h"
+
+namespace acctsort::toolkit {
+namespace {
+
+constexpr std::array<const char*, 15> kOptionNames{
+    "goFixedVertLine",     "goFixedHorzLine", "goVertLine",    "goHorzLine",     "goRangeSelect",
+    "goDrawFocusSelected", "goRowSizing",     "goColSizing",   "goEditing",      "goTabs",
+    "goAlwaysShowEditor",  "goThumbTracking", "goAutoAddRows", "goSmoothScroll", "goRowHighlight"};
+
+constexpr std::array<const char*, 4> kAdvanceNames{"aaNone", "aaDown", "aaRight", "aaLeft"};
+
+std::string Trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+TGridOptions StringToGridOptions(const std::string& text) {
+  TGridOptions options;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of(",|", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string name = Trimmed(std::string_view(text).substr(start, end - start));
+    if (!name.empty()) {
+      auto it = std::find(kOptionNames.begin(), kOptionNames.end(), name);
+      if (it == kOptionNames.end()) throw EConvertError("Unknown grid option \"" + name + "\"");
+      options.Include(static_cast<TGridOption>(it - kOptionNames.begin()));
+    }
+    start = end + 1;
+  }
+  return options;
+}
+
+std::string GridOptionsToString(TGridOptions options) {
+  std::string text;
+  for (size_t i = 0; i < kOptionNames.size(); ++i) {
+    if (!options.Contains(static_cast<TGridOption>(i))) continue;
+    if (!text.empty()) text += ',';
+    text += kOptionNames[i];
+  }
+  return text;
+}
+
+// ---- TGridRowStrings
+
+int TGridRowStrings::Count() const {
+  return grid_->table_.ColCount();
+}
+
+std::string TGridRowStrings::Strings(int index) const {
+  return grid_->Cells(index, row_);
+}
+
+void TGridRowStrings::SetStrings(int index, std::string_view text) {
+  grid_->SetCells(index, row_, text);
+}
+
+std::string TGridRowStrings::Text() const {
+  const CellTable& table = grid_->table_;
+  if (row_ < 0 || row_ >= table.RowCount()) return {};
+  std::string text;
+  const CellRow& cells = table.Row(row_);
+  for (int c = 0; c < table.ColCount(); ++c) {
+    text += cells.Cell(static_cast<uint32_t>(c));
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TGridRowStrings::SetText(std::string_view text) {
+  CellTable& table = grid_->table_;
+  if (row_ < 0 || row_ >= table.RowCount()) return;
+  std::vector<std::string_view> lines;
+  size_t pos = 0;
+  while (pos < text.size() && lines.size() < static_cast<size_t>(table.ColCount())) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end;
+    if (pos < text.size() && text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+  }
+  table.SetRow(row_, std::span<const std::string_view>(lines));
+  grid_->Invalidate();
+}
+
+void TGridRowStrings::Assign(const TGridRowStrings& other) {
+  SetText(other.Text());
+}
+
+// ---- TStringGrid: construction
+
+TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent), canvas_(this) {
+  options_ = {goFixedVertLine, goFixedHorzLine, goVertLine,
+              goHorzLine,      goRangeSelect,   goSmoothScroll};
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setMouseTracking(true);
+  viewport()->setAutoFillBackground(false);
+  table_.SetColCount(5);
+  table_.SetRowCount(5);
+  col_widths_.assign(5, default_col_width_);
+  UpdateScrollBars();
+}
+
+TStringGrid::~TStringGrid() {
+  component_state_.Include(csDestroying);
+}
+
+// ---- Cells
+
+std::string TStringGrid::Cells(int col, int row) const {
+  return std::string(CellView(col, row));
+}
+
+std::string_view TStringGrid::CellView(int col, int row) const {
+  if (col < 0 || row < 0 || col >= table_.ColCount() || row >= table_.RowCount()) return {};
+  return table_.Row(row).Cell(static_cast<uint32_t>(col));
+}
+
+void TStringGrid::SetCells(int col, int row, std::string_view text) {
+  if (col < 0 || row < 0 || col >= table_.ColCount() || row >= table_.RowCount()) return;
+  table_.SetCell(col, row, text);
+  Invalidate();
+}
+
+// ---- Counts
+
+void TStringGrid::SetColCount(int count) {
+  count = std::max(0, count);
+  const int old_cols = ColCount();
+  if (count == old_cols) return;
+  table_.SetColCount(count);
+  col_widths_.resize(static_cast<size_t>(count), default_col_width_);
+  fixed_cols_ = std::min(fixed_cols_, count);
+  ClampCurrent();
+  ClampScroll();
+  UpdateScrollBars();
+  SizeChanged(old_cols, RowCount());
+  Invalidate();
+}
+
+void TStringGrid::SetRowCount(int count) {
+  count = std::max(0, count);
+  const int old_rows = RowCount();
+  if (count == old_rows) return;
+  table_.SetRowCount(count);
+  row_heights_.erase(row_heights_.lower_bound(count), row_heights_.end());
+  fixed_rows_ = std::min(fixed_rows_, count);
+  ClampCurrent();
+  ClampScroll();
+  UpdateScrollBars();
+  SizeChanged(ColCount(), old_rows);
+  Invalidate();
+}
+
+void TStringGrid::Clear() {
+  if (EditorMode()) HideEditor();
+  const int old_cols = ColCount(), old_rows = RowCount();
+  table_.Clear();
+  col_widths_.clear();
+  row_heights_.clear();
+  fixed_cols_ = std::min(fixed_cols_, 0);
+  fixed_rows_ = std::min(fixed_rows_, 0);
+  ClampCurrent();
+  ClampScroll();
+  UpdateScrollBars();
+  if (old_cols != 0 || old_rows != 0) SizeChanged(old_cols, old_rows);
+  Invalidate();
+}
+
+void TStringGrid::SetFixedCols(int count) {
+  fixed_cols_ = std::clamp(count, 0, ColCount());
+  ClampCurrent();
+  ClampScroll();
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TStringGrid::SetFixedRows(int count) {
+  fixed_rows_ = std::clamp(count, 0, RowCount());
+  ClampCurrent();
+  ClampScroll();
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TStringGrid::SizeChanged(int, int) {}
+
+// ---- Properties
+
+void TStringGrid::SetOptions(TGridOptions options) {
+  options_ = options;
+  verticalScrollBar()->setTracking(true);
+  horizontalScrollBar()->setTracking(true);
+  if (!options_.Contains(goEditing) && EditorMode()) HideEditor();
+  if (options_.Contains(goEditing) && options_.Contains(goAlwaysShowEditor) && hasFocus()) {
+    ShowEditor(false);
+  }
+  Invalidate();
+}
+
+QString TStringGrid::OptionsText() const {
+  return QString::fromStdString(GridOptionsToString(options_));
+}
+
+void TStringGrid::SetOptionsText(const QString& text) {
+  SetOptions(StringToGridOptions(text.toStdString()));
+}
+
+QString TStringGrid::TabAdvanceText() const {
+  return kAdvanceNames[tab_advance_];
+}
+
+void TStringGrid::SetTabAdvanceText(const QString& text) {
+  const std::string name = Trimmed(text.toStdString());
+  auto it = std::find(kAdvanceNames.begin(), kAdvanceNames.end(), name);
+  if (it == kAdvanceNames.end()) throw EConvertError("Unknown advance \"" + name + "\"");
+  tab_advance_ = static_cast<TAutoAdvance>(it - kAdvanceNames.begin());
+}
+
+void TStringGrid::SetDesigning(bool on) {
+  if (on) {
+    component_state_.Include(csDesigning);
+  } else {
+    component_state_.Exclude(csDesigning);
+  }
+}
+
+void TStringGrid::SetColor(TColor color) {
+  color_ = color;
+  Invalidate();
+}
+
+void TStringGrid::SetFixedColor(TColor color) {
+  fixed_color_ = color;
+  Invalidate();
+}
+
+void TStringGrid::Refresh() {
+  viewport()->repaint();
+}
+
+void TStringGrid::Invalidate() {
+  viewport()->update();
+}
+
+// ---- Export
+
+void TStringGrid::SaveToCSVFile(const std::string& file_name, char delimiter, bool write_titles,
+                                bool visible_columns_only) {
+  const int first_row = write_titles ? 0 : FixedRows();
+  std::vector<int> cols;
+  for (int c = 0; c < ColCount(); ++c) {
+    if (!visible_columns_only || ColWidths(c) > 0) cols.push_back(c);
+  }
+  if (first_row == 0 && static_cast<int>(cols.size()) == ColCount()) {
+    SaveTableToCsvFile(table_, file_name, delimiter);
+    return;
+  }
+  CellTable part;
+  part.SetColCount(static_cast<int32_t>(cols.size()));
+  part.SetRowCount(std::max(0, RowCount() - first_row));
+  std::vector<std::string_view> cells(cols.size());
+  for (int r = first_row; r < RowCount(); ++r) {
+    for (size_t i = 0; i < cols.size(); ++i) cells[i] = CellView(cols[i], r);
+    part.SetRow(r - first_row, std::span<const std::string_view>(cells));
+  }
+  SaveTableToCsvFile(part, file_name, delimiter);
+}
+
+}  // namespace acctsort::toolkit
