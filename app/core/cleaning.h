@@ -15,12 +15,11 @@ namespace acctsort::core {
 
 // The characters that survive the cleaning, in table order (index 0 here is entry 1).
 inline constexpr std::array<std::string_view, 94> KeysAllowed = {
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N",  "O", "P",
-    "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "Ö", "Ü", "Ä", "a",  "b", "c",
-    "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q",  "r", "s",
-    "t", "u", "v", "w", "x", "y", "z", "ö", "ü", "ä", ",", ";", ".", ":",  "-", "_",
-    "<", ">", "+", "*", "#", "=", "ß", "1", "2", "3", "4", "5", "6", "7",  "8", "9",
-    "0", "?", "!", "§", "$", "%", "/", "\\", "{", "}", "[", "]", "@", " "};
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",  "M", "N", "O", "P", "Q", "R", "S",
+    "T", "U", "V", "W", "X", "Y", "Z", "Ö", "Ü", "Ä", "a", "b",  "c", "d", "e", "f", "g", "h", "i",
+    "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u",  "v", "w", "x", "y", "z", "ö", "ü",
+    "ä", ",", ";", ".", ":", "-", "_", "<", ">", "+", "*", "#",  "=", "ß", "1", "2", "3", "4", "5",
+    "6", "7", "8", "9", "0", "?", "!", "§", "$", "%", "/", "\\", "{", "}", "[", "]", "@", " "};
 
 // Membership: true when `s` equals one of the entries exactly (whole string, case-sensitive).
 bool In(std::string_view s, std::span<const std::string_view> table);

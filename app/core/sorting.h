@@ -31,8 +31,8 @@ std::string CollationLocale();
 struct SortOptions {
   // ICU locale name; empty = CollationLocale().
   std::optional<std::string> locale;
-  unsigned threads = 0;                  // 0 = one per core
-  std::function<void()> pump;            // called now and then from the calling thread
+  unsigned threads = 0;        // 0 = one per core
+  std::function<void()> pump;  // called now and then from the calling thread
 };
 
 // Stable sort of rows 3..RowCount-1 by column ThatCol: rows compare by their key cell under

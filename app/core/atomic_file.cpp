@@ -1,0 +1,64 @@
+#include "atomic_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+namespace acctsort::core {
+namespace fs = std::filesystem;
+
+std::FILE* CreateExclusive(const fs::path& path) {
+  // "x": fail if the name exists, without following a link there (C11 exclusive mode).
+  return std::fopen(path.string().c_str(), "wbx");
+}
+
+TempFile::TempFile(const fs::path& folder) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[40];
+    std::snprintf(name, sizeof name, ".acctsort-%016llx.tmp",
+                  static_cast<unsigned long long>(random()));
+    fs::path candidate = folder / name;
+    if (std::FILE* f = CreateExclusive(candidate)) {
+      path_ = std::move(candidate);
+      stream_ = f;
+      return;
+    }
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(candidate, ec))) break;  // not a name clash
+  }
+  throw std::runtime_error(folder.string() +
+                           ": cannot create a file there: " + std::strerror(errno));
+}
+
+TempFile::~TempFile() {
+  if (stream_) std::fclose(stream_);
+  if (!renamed_ && !path_.empty()) {
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
+}
+
+void TempFile::Close() {
+  if (!stream_) return;
+  const bool bad = std::fflush(stream_) != 0 || std::ferror(stream_);
+  const int err = errno;
+  const bool close_failed = std::fclose(stream_) != 0;
+  stream_ = nullptr;
+  if (bad || close_failed)
+    throw std::runtime_error(path_.string() + ": write failed: " + std::strerror(err));
+}
+
+void TempFile::RenameOnto(const fs::path& target) {
+  Close();
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(target, ec)))
+    throw std::runtime_error(target.string() + ": is a folder");
+  fs::rename(path_, target, ec);
+  if (ec) throw std::runtime_error(target.string() + ": " + ec.message());
+  renamed_ = true;
+}
+
+}  // namespace acctsort::core

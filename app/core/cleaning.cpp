@@ -1,0 +1,141 @@
+#include "cleaning.h"
+
+#include <vector>
+
+#include "parallel.h"
+
+namespace acctsort::core {
+namespace {
+
+// Same answers as the linear scan over KeysAllowed, for one byte or one two-byte sequence
+// (every allowed character is one of these).
+struct AllowedLookup {
+  bool ascii[128] = {};
+  bool lead_c2[64] = {};  // second byte - 0x80 after 0xC2
+  bool lead_c3[64] = {};
+  constexpr AllowedLookup() {
+    for (std::string_view key : KeysAllowed) {
+      const auto b0 = static_cast<unsigned char>(key[0]);
+      if (key.size() == 1) {
+        ascii[b0] = true;
+      } else {
+        const auto b1 = static_cast<unsigned char>(key[1]) - 0x80;
+        (b0 == 0xC2 ? lead_c2 : lead_c3)[b1] = true;
+      }
+    }
+  }
+};
+constexpr AllowedLookup kAllowed;
+
+bool IsContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+
+// Whether the character of `len` bytes at text[pos] is allowed.
+bool AllowedChar(std::string_view text, size_t pos, size_t len) {
+  const auto b0 = static_cast<unsigned char>(text[pos]);
+  if (len == 1) return b0 < 0x80 && kAllowed.ascii[b0];
+  if (len != 2) return false;
+  const auto b1 = static_cast<unsigned char>(text[pos + 1]) - 0x80;
+  return b0 == 0xC2 ? kAllowed.lead_c2[b1] : b0 == 0xC3 && kAllowed.lead_c3[b1];
+}
+
+}  // namespace
+
+bool In(std::string_view s, std::span<const std::string_view> table) {
+  for (std::string_view entry : table)
+    if (entry == s) return true;
+  return false;
+}
+
+size_t Utf8CharLength(std::string_view text, size_t pos) {
+  const auto b0 = static_cast<unsigned char>(text[pos]);
+  if (b0 < 0x80) return 1;
+  size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
+    if (b0 == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 1;
+  }
+  if (pos + len > text.size()) return 1;
+  const auto b1 = static_cast<unsigned char>(text[pos + 1]);
+  if (b1 < lo || b1 > hi) return 1;
+  for (size_t i = 2; i < len; ++i)
+    if (!IsContinuation(static_cast<unsigned char>(text[pos + i]))) return 1;
+  return len;
+}
+
+bool IsClean(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    const auto b0 = static_cast<unsigned char>(text[pos]);
+    if (b0 < 0x80) {
+      if (!kAllowed.ascii[b0]) return false;
+      ++pos;
+      continue;
+    }
+    const size_t len = Utf8CharLength(text, pos);
+    if (!AllowedChar(text, pos, len)) return false;
+    pos += len;
+  }
+  return true;
+}
+
+std::string Einzelzeichen(std::string_view S1) {
+  std::string result;
+  if (S1.empty()) return result;
+  result.reserve(S1.size());
+  for (size_t pos = 0; pos < S1.size();) {
+    const size_t len = Utf8CharLength(S1, pos);
+    if (AllowedChar(S1, pos, len)) result.append(S1.substr(pos, len));
+    pos += len;
+  }
+  return result;
+}
+
+void KorrSG(GridAccess& SG, int32_t anzcol, int32_t anzrow, int32_t anzfiles) {
+  CellTable& table = SG.Table();
+  const int64_t last_row =
+      std::min<int64_t>(int64_t{anzfiles} + anzrow + 1, int64_t{table.RowCount()} - 1);
+  const int32_t last_col = std::min(anzcol, table.ColCount() - 1);
+  if (last_row < 1 || last_col < 1) return;
+  // Rows are independent and the row count does not change, so slices of rows can be
+  // cleaned on separate threads.
+  ParallelFor(static_cast<size_t>(last_row), ThreadsForRows(static_cast<size_t>(last_row)),
+              [&](size_t begin, size_t end) {
+                std::vector<std::string> cleaned;
+                std::vector<std::string_view> cells;
+                for (size_t r = begin + 1; r <= end; ++r) {
+                  const int32_t row = static_cast<int32_t>(r);
+                  const CellRow& current = table.Row(row);
+                  const int32_t stored = static_cast<int32_t>(current.Size());
+                  const int32_t upto = std::min(last_col, stored - 1);
+                  bool dirty = false;
+                  for (int32_t c = 1; c <= upto && !dirty; ++c)
+                    dirty = !IsClean(current.Cell(static_cast<uint32_t>(c)));
+                  if (!dirty) continue;
+                  cleaned.assign(static_cast<size_t>(stored), std::string());
+                  cells.assign(static_cast<size_t>(stored), std::string_view());
+                  for (int32_t c = 0; c < stored; ++c) {
+                    const std::string_view text = current.Cell(static_cast<uint32_t>(c));
+                    if (c >= 1 && c <= upto && !IsClean(text)) {
+                      cleaned[static_cast<size_t>(c)] = Einzelzeichen(text);
+                      cells[static_cast<size_t>(c)] = cleaned[static_cast<size_t>(c)];
+                    } else {
+                      cells[static_cast<size_t>(c)] = text;
+                    }
+                  }
+                  table.SetRow(row, CellRow(cells));
+                }
+              });
+}
+
+}  // namespace acctsort::core

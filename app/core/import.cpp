@@ -1,0 +1,175 @@
+#include "import.h"
+
+#include <algorithm>
+#include <new>
+
+#include "cleaning.h"
+#include "parallel.h"
+
+namespace acctsort::core {
+namespace {
+
+// One file read completely, ready for placement.
+struct ReadFile {
+  bool ok = false;
+  std::string reason;
+  int32_t columns = 0;        // C
+  std::vector<CellRow> rows;  // sheet rows 1..R as grid rows: column 0 empty, then C cells
+};
+
+std::string Describe(const std::exception& e) {
+  if (auto* wb = dynamic_cast<const workbook::WorkbookError*>(&e)) return wb->Reason();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
+  return e.what();
+}
+
+// Sheet cells 1..C become grid cells 1..C; rows 1..U are cleaned here, on the reader's
+// thread, since every one of them ends up inside the cleaning bound. The row below the used
+// range is left as read and cleaned after placement, where the bound decides.
+CellRow ToGridRow(const CellRow& sheet_row, bool clean, std::vector<std::string_view>& cells,
+                  std::vector<std::string>& cleaned) {
+  const uint32_t n = sheet_row.Size();
+  if (n == 0) return {};
+  cells.assign(n + 1, std::string_view());
+  if (cleaned.size() < n) cleaned.resize(n);
+  for (uint32_t c = 0; c < n; ++c) {
+    std::string_view text = sheet_row.Cell(c);
+    if (clean && !IsClean(text)) {
+      cleaned[c] = Einzelzeichen(text);
+      text = cleaned[c];
+    }
+    cells[c + 1] = text;
+  }
+  return CellRow(cells);
+}
+
+ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, bool clean) {
+  ReadFile result;
+  try {
+    std::unique_ptr<workbook::Application> app =
+        factory ? factory() : workbook::CreateApplication();
+    app->Open(std::string(TrimPath(path)));
+    workbook::Worksheet& sheet = app->Worksheets(1);
+    const int32_t used_rows = sheet.UsedRangeRows();
+    const int32_t used_cols = sheet.UsedRangeColumns();
+    if (used_cols <= 0) throw std::runtime_error("the used range has no columns");
+    if (used_rows < 1) throw std::runtime_error("the used range has no rows");
+    result.columns = std::min(used_cols, kMaxDataColumns);
+    const int32_t rows = used_rows + 1;  // one row beyond the used range, as the reader visits
+    result.rows.reserve(static_cast<size_t>(rows));
+    std::vector<std::string_view> cells;
+    std::vector<std::string> cleaned;
+    for (int32_t y = 1; y <= rows; ++y) {
+      const CellRow sheet_row = sheet.TakeRow(y, result.columns);
+      result.rows.push_back(ToGridRow(sheet_row, clean && y < rows, cells, cleaned));
+    }
+    app->Close();
+    result.ok = true;
+  } catch (const std::exception& e) {
+    result = ReadFile{};
+    result.reason = Describe(e);
+    if (result.reason.empty()) result.reason = "read failed";
+  } catch (...) {
+    result = ReadFile{};
+    result.reason = "read failed";
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string FileNamePart(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string_view LabelName(std::string_view name) {
+  return name.size() <= 50 ? name : name.substr(name.size() - 50);
+}
+
+std::string_view TrimPath(std::string_view path) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!path.empty() && blank(path.front())) path.remove_prefix(1);
+  while (!path.empty() && blank(path.back())) path.remove_suffix(1);
+  return path;
+}
+
+int32_t sgnum(GridAccess& grid) {
+  const int32_t spalten1 = std::min(grid.ColCount() - 1, kMaxDataColumns);
+  for (int32_t x = 1; x <= spalten1; ++x) grid.Table().SetCell(x, 1, std::to_string(x));
+  return spalten1;
+}
+
+ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
+                         ImportObserver& observer, const ImportOptions& options) {
+  ImportResult result;
+  result.files.resize(paths.size());
+  grid.SetRowCount(0);
+  grid.SetColCount(0);
+  const bool clean = options.number_and_clean;
+  const unsigned threads = WorkerCount(options.threads, paths.size());
+  ReadAhead<ReadFile> reader(paths.size(), threads, [&](size_t i) {
+    return ReadOne(paths[i], options.create_application, clean);
+  });
+  const std::function<void()> pump = [&observer] { observer.Pump(); };
+
+  CellTable& table = grid.Table();
+  int32_t startpos = 0;
+  int32_t k = 0;
+  int64_t rows_total = 0, rows_placed = 0;
+  std::vector<int32_t> rows_below;  // grid rows of the rows read from below a used range
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const int32_t index = static_cast<int32_t>(i) + 1;
+    observer.Pump();
+    observer.FileStarting(index, FileNamePart(paths[i]));
+    observer.Pump();
+    ReadFile file = reader.Take(i, pump);
+    FileResult& outcome = result.files[i];
+    if (!file.ok) {
+      outcome.ok = false;
+      outcome.state = kStateError;
+      outcome.reason = std::move(file.reason);
+      observer.FileDone(index, false, 0, startpos, outcome.reason);
+      continue;
+    }
+    ++k;
+    const int32_t r = static_cast<int32_t>(file.rows.size());
+    const int32_t np = startpos;
+    rows_total += r;
+    grid.SetRowCount(r + np + k + 2);
+    if (grid.ColCount() < file.columns + 1) grid.SetColCount(file.columns + 1);
+    for (int32_t y = k == 1 ? 1 : 2; y <= r; ++y) {
+      table.SetRow(y + np + k, std::move(file.rows[static_cast<size_t>(y - 1)]));
+      if (++rows_placed % 262144 == 0) observer.RowsPlaced(rows_placed, rows_total);
+    }
+    rows_below.push_back(r + np + k);
+    file.rows = {};
+    const int32_t added = r - 2;
+    startpos = np + added;
+    outcome.added = added;
+    outcome.startpos = startpos;
+    observer.RowsPlaced(rows_placed, rows_total);
+    observer.FileDone(index, true, added, startpos, {});
+  }
+  result.files_read = k;
+  result.startposgrid1 = startpos;
+  result.zeilen1 = startpos;
+  if (!options.number_and_clean) return result;
+
+  observer.Pump();
+  result.spalten1 = sgnum(grid);
+  // Rows 1..U of every file were cleaned as they were read; what is left inside the cleaning
+  // bound are the rows read from below the used ranges (normally empty).
+  const int64_t bound = int64_t{static_cast<int32_t>(paths.size())} + result.zeilen1 + 1;
+  for (int32_t row : rows_below) {
+    if (row > bound) continue;
+    const CellRow& below = table.Row(row);
+    for (uint32_t c = 1; c < below.Size() && static_cast<int32_t>(c) <= result.spalten1; ++c) {
+      const std::string_view text = table.Cell(static_cast<int32_t>(c), row);
+      if (!IsClean(text)) table.SetCell(static_cast<int32_t>(c), row, Einzelzeichen(text));
+    }
+  }
+  return result;
+}
+
+}  // namespace acctsort::core

@@ -1,0 +1,203 @@
+#include "merge.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <system_error>
+
+#include "atomic_file.h"
+#include "cleaning.h"
+#include "parallel.h"
+
+namespace acctsort::core {
+namespace fs = std::filesystem;
+namespace {
+
+// One workbook turned into its merge lines, or the reason it could not be.
+struct MergedWorkbook {
+  bool ok = false;
+  std::string reason;
+  std::string lines;
+  int64_t count = 0;
+};
+
+std::string Describe(const std::exception& e) {
+  if (auto* wb = dynamic_cast<const workbook::WorkbookError*>(&e)) return wb->Reason();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
+  return e.what();
+}
+
+void AppendLines(workbook::Worksheet& sheet, int32_t rows, int32_t cols, MergedWorkbook& out) {
+  std::string& text = out.lines;
+  for (int32_t y = 1; y <= rows; ++y) {
+    const CellRow row = sheet.TakeRow(y, cols);
+    for (int32_t x = 0; x < cols; ++x) {
+      const std::string_view cell = row.Cell(static_cast<uint32_t>(x));
+      if (IsClean(cell))
+        text.append(cell);
+      else
+        text.append(Einzelzeichen(cell));
+      text.push_back('|');
+    }
+    text.append("\r\n");
+  }
+  out.count = rows;
+}
+
+// Reads a whole workbook on a reader thread. Any failure leaves no lines.
+MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& factory) {
+  MergedWorkbook result;
+  std::unique_ptr<workbook::Application> app;
+  try {
+    app = factory ? factory() : workbook::CreateApplication();
+    app->Open(std::string(TrimPath(path)));
+    workbook::Worksheet& sheet = app->Worksheets(1);
+    const int32_t rows = std::min(sheet.UsedRangeRows(), kMergeMaxRows);
+    const int32_t cols = std::min(sheet.UsedRangeColumns(), kMaxDataColumns);
+    AppendLines(sheet, std::max(rows, 0), std::max(cols, 0), result);
+    result.ok = true;
+  } catch (const std::exception& e) {
+    result = MergedWorkbook{};
+    result.reason = Describe(e);
+    if (result.reason.empty()) result.reason = "read failed";
+  } catch (...) {
+    result = MergedWorkbook{};
+    result.reason = "read failed";
+  }
+  if (app) {
+    try {
+      app->Close();  // a failing close does not matter here
+    } catch (...) {
+    }
+  }
+  return result;
+}
+
+// The merge file so far: every line goes to a private temporary file, and each save puts a
+// copy of it in place of the target by rename.
+class MergeTarget {
+ public:
+  MergeTarget(const fs::path& target) : target_(target) {
+    folder_ = target.parent_path();
+    if (folder_.empty()) folder_ = ".";
+    try {
+      master_ = std::make_unique<TempFile>(folder_);
+    } catch (const std::exception& e) {
+      Fail(e.what());
+    }
+  }
+
+  void Append(const std::string& lines) {
+    if (!master_) return;
+    if (!lines.empty() &&
+        std::fwrite(lines.data(), 1, lines.size(), master_->Stream()) != lines.size()) {
+      Fail(master_->Path().string() + ": write failed");
+      master_.reset();
+    }
+  }
+
+  // Puts the lines so far in place of the target. With `last`, the private file itself goes.
+  void Save(bool last) {
+    if (!master_) {
+      if (error_.empty()) Fail("no lines to save");
+      failed_ = true;
+      return;
+    }
+    try {
+      if (last) {
+        master_->RenameOnto(target_);
+        master_.reset();
+        return;
+      }
+      if (std::fflush(master_->Stream()) != 0) throw std::runtime_error("write failed");
+      TempFile copy(folder_);
+      copy.Close();
+      std::error_code ec;
+      fs::copy_file(master_->Path(), copy.Path(), fs::copy_options::overwrite_existing, ec);
+      if (ec) throw std::runtime_error(target_.string() + ": " + ec.message());
+      copy.RenameOnto(target_);
+    } catch (const std::exception& e) {
+      Fail(e.what());
+    }
+  }
+
+  bool Failed() const { return failed_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  void Fail(const std::string& why) {
+    failed_ = true;
+    if (error_.empty()) error_ = why;
+  }
+
+  fs::path target_;
+  fs::path folder_;
+  std::unique_ptr<TempFile> master_;
+  bool failed_ = false;
+  std::string error_;
+};
+
+}  // namespace
+
+bool MergeResult::AllOk() const {
+  return std::all_of(files.begin(), files.end(), [](const MergeFileResult& f) { return f.ok; });
+}
+
+MergeResult CopyExcelFiles(std::span<const std::string> source_files,
+                           const std::string& target_file, MergeObserver& observer,
+                           const MergeOptions& options) {
+  MergeResult result;
+  if (source_files.size() < 2) {
+    result.outcome = MergeOutcome::Refused;
+    return result;
+  }
+  result.files.resize(source_files.size());
+  MergeTarget target{fs::path(target_file)};
+  observer.Pump();
+  target.Save(false);  // the pass before the first workbook: an empty file
+
+  const unsigned threads = WorkerCount(options.threads, source_files.size());
+  ReadAhead<MergedWorkbook> reader(source_files.size(), threads, [&](size_t i) {
+    return ReadWorkbook(source_files[i], options.create_application);
+  });
+  const std::function<void()> pump = [&observer] { observer.Pump(); };
+  for (size_t i = 0; i < source_files.size(); ++i) {
+    const int32_t index = static_cast<int32_t>(i) + 1;
+    observer.Pump();
+    observer.FileStarting(index, std::string(TrimPath(FileNamePart(source_files[i]))));
+    MergedWorkbook workbook = reader.Take(i, pump);
+    MergeFileResult& file = result.files[i];
+    if (workbook.ok) {
+      target.Append(workbook.lines);
+      file.lines = workbook.count;
+      observer.LinesWritten(workbook.count, workbook.count);
+    } else {
+      file.ok = false;
+      file.state = kStateError;
+      file.reason = std::move(workbook.reason);
+    }
+    workbook.lines = {};
+    target.Save(i + 1 == source_files.size());
+    observer.FileDone(index, file.ok, file.reason);
+  }
+  if (target.Failed()) {
+    result.outcome = MergeOutcome::SaveFailed;
+    result.save_error = target.Error();
+  }
+  return result;
+}
+
+std::string MergeMessage(MergeOutcome outcome, const std::string& target) {
+  switch (outcome) {
+    case MergeOutcome::Success:
+      return "Merging was successful in " + target + ".";
+    case MergeOutcome::Refused:
+      return "Merging with one file is not possible.";
+    case MergeOutcome::SaveFailed:
+      break;
+  }
+  return "Merging was not successful. No new File transfered.";
+}
+
+}  // namespace acctsort::core

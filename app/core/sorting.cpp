@@ -1,0 +1,305 @@
+#include "sorting.h"
+
+#include <unicode/ucol.h>
+#include <unicode/uiter.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "parallel.h"
+
+namespace acctsort::core {
+namespace {
+
+constexpr int32_t kFirstSortedRow = 3;
+// Bytes of the row text's collation key kept per row; rows equal that far are compared in
+// full, so memory stays bounded whatever the rows hold.
+constexpr int32_t kRowKeyPrefix = 64;
+
+struct CollatorCloser {
+  void operator()(UCollator* c) const { ucol_close(c); }
+};
+using Collator = std::unique_ptr<UCollator, CollatorCloser>;
+
+Collator OpenCollator(const std::string& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  Collator collator(ucol_open(locale.c_str(), &status));
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("collation: ") + u_errorName(status));
+  ucol_setStrength(collator.get(), UCOL_SECONDARY);
+  return collator;
+}
+
+// The full collation key of a UTF-8 text, ending in its 0 byte (which sorts before every
+// other key byte, so a key that is a prefix of another sorts first).
+void AppendCellKey(const UCollator* collator, std::string_view text, std::u16string& utf16,
+                   std::string& out) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t len16 = 0;
+  utf16.resize(text.size() + 1);
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(utf16.data()), static_cast<int32_t>(utf16.size()),
+                       &len16, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
+                       &status);
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("collation: ") + u_errorName(status));
+  const size_t start = out.size();
+  out.resize(start + 64 + 4 * static_cast<size_t>(len16));
+  for (;;) {
+    const int32_t room = static_cast<int32_t>(out.size() - start);
+    const int32_t need =
+        ucol_getSortKey(collator, reinterpret_cast<const UChar*>(utf16.data()), len16,
+                        reinterpret_cast<uint8_t*>(out.data() + start), room);
+    if (need <= room) {
+      out.resize(start + static_cast<size_t>(need));
+      return;
+    }
+    out.resize(start + static_cast<size_t>(need));
+  }
+}
+
+// The row text: every cell from column 0 on, each followed by CR LF.
+void RowText(const CellRow& row, int32_t cols, std::string& out) {
+  out.clear();
+  for (int32_t c = 0; c < cols; ++c) {
+    out.append(row.Cell(static_cast<uint32_t>(c)));
+    out.append("\r\n");
+  }
+}
+
+// The first kRowKeyPrefix bytes of the row text's key; `complete` when that is all of it.
+struct RowKey {
+  uint8_t bytes[kRowKeyPrefix];
+  int32_t len;
+  bool complete;
+};
+
+RowKey MakeRowKey(const UCollator* collator, const std::string& text) {
+  RowKey key{};
+  UCharIterator iter;
+  uiter_setUTF8(&iter, text.data(), static_cast<int32_t>(text.size()));
+  uint32_t state[2] = {0, 0};
+  UErrorCode status = U_ZERO_ERROR;
+  key.len = ucol_nextSortKeyPart(collator, &iter, state, key.bytes, kRowKeyPrefix, &status);
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("collation: ") + u_errorName(status));
+  key.complete = key.len < kRowKeyPrefix;
+  return key;
+}
+
+struct Entry {
+  uint64_t prefix;  // first eight key bytes, big-endian, for cheap comparisons
+  const char* key;
+  uint32_t len;
+  int32_t row;
+};
+
+uint64_t Prefix(const char* key, size_t len) {
+  uint64_t p = 0;
+  for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < len ? static_cast<unsigned char>(key[i]) : 0u);
+  return p;
+}
+
+bool KeyLess(const Entry& a, const Entry& b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  const int c = std::memcmp(a.key, b.key, std::min(a.len, b.len));
+  return c != 0 ? c < 0 : a.len < b.len;
+}
+
+bool KeyEqual(const Entry& a, const Entry& b) {
+  return a.len == b.len && std::memcmp(a.key, b.key, a.len) == 0;
+}
+
+// Stable sort of [first, last) on up to `threads` threads: slices sorted side by side, then
+// merged pairwise (a merge keeps the left slice's element first on ties).
+template <typename It, typename Less>
+void ParallelStableSort(It first, It last, unsigned threads, Less less) {
+  const size_t n = static_cast<size_t>(last - first);
+  const unsigned parts = std::min<unsigned>(threads, static_cast<unsigned>(n / 4096 + 1));
+  if (parts <= 1) {
+    std::stable_sort(first, last, less);
+    return;
+  }
+  std::vector<size_t> bounds(parts + 1);
+  for (unsigned p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
+  ParallelFor(parts, parts, [&](size_t b, size_t e) {
+    for (size_t p = b; p < e; ++p) std::stable_sort(first + bounds[p], first + bounds[p + 1], less);
+  });
+  while (bounds.size() > 2) {
+    std::vector<size_t> next;
+    const size_t pairs = (bounds.size() - 1) / 2;
+    ParallelFor(pairs, static_cast<unsigned>(pairs), [&](size_t b, size_t e) {
+      for (size_t p = b; p < e; ++p)
+        std::inplace_merge(first + bounds[2 * p], first + bounds[2 * p + 1],
+                           first + bounds[2 * p + 2], less);
+    });
+    for (size_t i = 0; i < bounds.size(); i += 2) next.push_back(bounds[i]);
+    if (next.back() != bounds.back()) next.push_back(bounds.back());
+    bounds = std::move(next);
+  }
+}
+
+// Rows with equal key cells, ordered by their row text.
+void SortRun(std::span<Entry> run, const CellTable& table, const UCollator* collator) {
+  const int32_t cols = table.ColCount();
+  std::vector<std::pair<RowKey, int32_t>> keyed;
+  keyed.reserve(run.size());
+  std::string text;
+  for (const Entry& e : run) {
+    RowText(table.Row(e.row), cols, text);
+    keyed.emplace_back(MakeRowKey(collator, text), e.row);
+  }
+  std::string a_text, b_text;
+  auto less = [&](const std::pair<RowKey, int32_t>& a, const std::pair<RowKey, int32_t>& b) {
+    const RowKey& x = a.first;
+    const RowKey& y = b.first;
+    const int c = std::memcmp(x.bytes, y.bytes, static_cast<size_t>(std::min(x.len, y.len)));
+    if (c != 0) return c < 0;
+    if (x.len != y.len) return x.len < y.len;
+    if (x.complete || y.complete) return false;
+    // Equal as far as kept: compare the whole texts.
+    RowText(table.Row(a.second), cols, a_text);
+    RowText(table.Row(b.second), cols, b_text);
+    UErrorCode status = U_ZERO_ERROR;
+    return ucol_strcollUTF8(collator, a_text.data(), static_cast<int32_t>(a_text.size()),
+                            b_text.data(), static_cast<int32_t>(b_text.size()),
+                            &status) == UCOL_LESS;
+  };
+  std::stable_sort(keyed.begin(), keyed.end(), less);
+  for (size_t i = 0; i < run.size(); ++i) run[i].row = keyed[i].second;
+}
+
+}  // namespace
+
+std::optional<int32_t> CheckSortField(std::string_view text, int32_t spalten1) {
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  size_t pos = 0;
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    pos = 1;
+  }
+  if (pos == text.size()) return std::nullopt;
+  int32_t value = 0;
+  for (; pos < text.size(); ++pos) {
+    if (text[pos] < '0' || text[pos] > '9') return std::nullopt;
+    value = value * 10 + (text[pos] - '0');
+  }
+  if (negative) value = -value;
+  if (value < 1 || value > spalten1) return std::nullopt;
+  return value;
+}
+
+void Korr(GridAccess& grid, int32_t sp1) {
+  CellTable& table = grid.Table();
+  const int32_t last = table.RowCount() - 1;
+  if (last < kFirstSortedRow) return;
+  if (sp1 < 0 || sp1 >= table.ColCount()) throw std::out_of_range("Index out of range");
+  const uint32_t col = static_cast<uint32_t>(sp1);
+  size_t maxlng = 0;
+  for (int32_t y = kFirstSortedRow; y <= last; ++y)
+    maxlng = std::max(maxlng, table.Row(y).Cell(col).size());
+  static constexpr std::string_view kZeros = "000000000000000";
+  const size_t rows = static_cast<size_t>(last - kFirstSortedRow + 1);
+  // Each row is rebuilt on its own; rows are independent.
+  ParallelFor(rows, ThreadsForRows(rows), [&](size_t begin, size_t end) {
+    std::string filled;
+    for (size_t i = begin; i < end; ++i) {
+      const int32_t y = kFirstSortedRow + static_cast<int32_t>(i);
+      const std::string_view text = table.Row(y).Cell(col);
+      if (text.empty()) continue;
+      const size_t d = maxlng - text.size();
+      if (d < 1 || d > kZeros.size()) continue;
+      filled.assign(kZeros.substr(0, d));
+      filled.append(text);
+      table.SetCell(sp1, y, filled);
+    }
+  });
+}
+
+std::string CollationLocale() {
+  std::string name;
+  for (const char* var : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value && *value) {
+      name = value;
+      break;
+    }
+  }
+  if (name.empty()) {
+    name = uloc_getDefault();  // the system's choice where no variable says (Windows)
+    if (name == "en_US_POSIX") return "";
+  }
+  name = name.substr(0, name.find_first_of(".@"));
+  if (name == "C" || name == "POSIX") return "";
+  return name;
+}
+
+void SortStringGrid(GridAccess& grid, int32_t ThatCol, const SortOptions& options) {
+  CellTable& table = grid.Table();
+  const int32_t count_item = table.RowCount();
+  if (count_item < kFirstSortedRow + 1) return;
+  if (ThatCol < 0 || ThatCol >= table.ColCount()) throw std::out_of_range("Index out of range");
+  const std::string locale = options.locale ? *options.locale : CollationLocale();
+  Collator probe = OpenCollator(locale);  // fails here, before any work, for a bad locale
+  const size_t n = static_cast<size_t>(count_item - kFirstSortedRow);
+  const unsigned threads = options.threads ? options.threads : ThreadsForRows(n);
+  std::vector<Entry> entries(n);
+  std::vector<int32_t> order(n);
+
+  RunPumping(
+      [&] {
+        // Key cells' collation keys, one arena per slice of rows.
+        std::vector<std::string> arenas(threads);
+        std::vector<std::vector<size_t>> offsets(threads);
+        ParallelFor(threads, threads, [&](size_t tb, size_t te) {
+          for (size_t t = tb; t < te; ++t) {
+            Collator collator = OpenCollator(locale);
+            std::u16string utf16;
+            const size_t begin = n * t / threads, end = n * (t + 1) / threads;
+            offsets[t].reserve(end - begin + 1);
+            for (size_t i = begin; i < end; ++i) {
+              offsets[t].push_back(arenas[t].size());
+              AppendCellKey(collator.get(),
+                            table.Row(kFirstSortedRow + static_cast<int32_t>(i))
+                                .Cell(static_cast<uint32_t>(ThatCol)),
+                            utf16, arenas[t]);
+            }
+            offsets[t].push_back(arenas[t].size());
+          }
+        });
+        for (unsigned t = 0; t < threads; ++t) {
+          const size_t begin = n * t / threads;
+          for (size_t j = 0; j + 1 < offsets[t].size(); ++j) {
+            const char* key = arenas[t].data() + offsets[t][j];
+            const size_t len = offsets[t][j + 1] - offsets[t][j];
+            entries[begin + j] = {Prefix(key, len), key, static_cast<uint32_t>(len),
+                                  kFirstSortedRow + static_cast<int32_t>(begin + j)};
+          }
+        }
+        ParallelStableSort(entries.begin(), entries.end(), threads, KeyLess);
+
+        // Runs of equal key cells are ordered by their row texts.
+        std::vector<std::pair<size_t, size_t>> runs;
+        for (size_t i = 0; i < n;) {
+          size_t j = i + 1;
+          while (j < n && KeyEqual(entries[i], entries[j])) ++j;
+          if (j - i > 1) runs.emplace_back(i, j);
+          i = j;
+        }
+        ParallelFor(runs.size(), threads, [&](size_t rb, size_t re) {
+          Collator collator = OpenCollator(locale);
+          for (size_t r = rb; r < re; ++r)
+            SortRun(
+                std::span<Entry>(entries).subspan(runs[r].first, runs[r].second - runs[r].first),
+                table, collator.get());
+        });
+        for (size_t k = 0; k < n; ++k) order[k] = entries[k].row - kFirstSortedRow;
+      },
+      options.pump);
+  table.PermuteRows(kFirstSortedRow, order);
+}
+
+}  // namespace acctsort::core
