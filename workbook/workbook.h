@@ -34,7 +34,8 @@ class Worksheet {
   virtual int32_t UsedRangeRows() const = 0;
   virtual int32_t UsedRangeColumns() const = 0;
   // Operation 6: the text of cell (row, column), both from 1. Empty beyond the used range;
-  // raises WorkbookError outside the sheet's limits (1,048,576 rows, 16,384 columns).
+  // raises WorkbookError outside the sheet's limits (1,048,576 rows, 16,384 columns; a CSV
+  // sheet allows kMaxCsvRows rows).
   virtual std::string CellValue(int32_t row, int32_t column) const = 0;
   // The same text without a copy; valid while the workbook stays open.
   virtual std::string_view CellView(int32_t row, int32_t column) const = 0;
@@ -65,5 +66,7 @@ std::unique_ptr<Application> CreateApplication(std::string_view progId = "excel.
 // Hard limits of a worksheet.
 inline constexpr int32_t kMaxSheetRows = 1048576;
 inline constexpr int32_t kMaxSheetColumns = 16384;
+// A CSV file is not cut at the worksheet's row limit; this bounds its rows instead.
+inline constexpr int32_t kMaxCsvRows = 16 * 1048576;
 
 }  // namespace acctsort::workbook

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "sheet_helpers.h"
+
+namespace acctsort::workbook {
+namespace {
+
+using testing::ReadGrid;
+using testing::TempDir;
+
+TEST(CreateApplication, KnowsOnlyTheSpreadsheetIdentifier) {
+  EXPECT_NE(CreateApplication(), nullptr);
+  EXPECT_NE(CreateApplication("Excel.Application"), nullptr);
+  EXPECT_THROW(CreateApplication("word.application"), WorkbookError);
+  EXPECT_THROW(CreateApplication(""), WorkbookError);
+}
+
+TEST(Application, WorksheetIndexAndLimits) {
+  TempDir dir;
+  auto app = CreateApplication();
+  EXPECT_THROW(app->Worksheets(1), WorkbookError);  // nothing open
+  app->Close();                                     // no workbook: no error
+  app->Open(dir.Write("a.csv", "x;y\n"));
+  EXPECT_THROW(app->Worksheets(0), WorkbookError);
+  EXPECT_THROW(app->Worksheets(2), WorkbookError);
+  Worksheet& sheet = app->Worksheets(1);
+  EXPECT_EQ(sheet.CellValue(1, 2), "y");
+  EXPECT_EQ(sheet.CellValue(500, 16384), "");
+  EXPECT_THROW(sheet.CellValue(0, 1), WorkbookError);
+  EXPECT_THROW(sheet.CellValue(1, 0), WorkbookError);
+  EXPECT_THROW(sheet.CellValue(1, 16385), WorkbookError);
+}
+
+TEST(Application, TakeRowHandsOverAndEmpties) {
+  TempDir dir;
+  auto app = CreateApplication();
+  app->Open(dir.Write("a.csv", "a;b;c\nd;e;f\n"));
+  Worksheet& sheet = app->Worksheets(1);
+  const CellRow row = sheet.TakeRow(1, 2);
+  EXPECT_EQ(row.Size(), 2u);
+  EXPECT_EQ(row.Cell(0), "a");
+  EXPECT_EQ(row.Cell(1), "b");
+  EXPECT_EQ(sheet.CellView(1, 1), "");
+  EXPECT_EQ(sheet.TakeRow(2, 3).Cell(2), "f");
+  EXPECT_TRUE(sheet.TakeRow(3, 3).Empty());  // the row below the used range
+}
+
+TEST(Application, ReopenReplacesTheWorkbook) {
+  TempDir dir;
+  auto app = CreateApplication();
+  app->Open(dir.Write("a.csv", "a\n"));
+  app->Open(dir.Write("b.csv", "b;c\n"));
+  EXPECT_EQ(app->Worksheets(1).CellValue(1, 1), "b");
+  EXPECT_EQ(app->Worksheets(1).UsedRangeColumns(), 2);
+}
+
+struct BadInput {
+  const char* name;
+  std::string file;  // written unless empty-named
+  std::string bytes;
+  const char* reason;  // expected start of Reason()
+};
+
+class BadInputs : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputs, RaiseWorkbookError) {
+  TempDir dir;
+  const BadInput& in = GetParam();
+  std::string path = dir.Path(in.file);
+  if (in.bytes == "<dir>") {
+    std::filesystem::create_directory(path);
+  } else if (in.bytes == "<fifo>") {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  } else if (in.bytes != "<missing>") {
+    dir.Write(in.file, in.bytes);
+  }
+  try {
+    ReadGrid(path);
+    FAIL() << "no error";
+  } catch (const WorkbookError& e) {
+    EXPECT_EQ(e.File(), path);
+    EXPECT_TRUE(e.Reason().starts_with(in.reason)) << e.Reason();
+    EXPECT_EQ(std::string(e.what()), path + ": " + e.Reason());
+  }
+}
+
+const BadInput kBadInputs[] = {
+    {"Missing", "none.xlsx", "<missing>", "file not found"},
+    {"Directory", "dir.xlsx", "<dir>", "is a directory"},
+    {"Fifo", "pipe.csv", "<fifo>", "not a regular file"},
+    {"EmptyCsv", "e.csv", "", "the file is empty"},
+    {"EmptyXlsx", "e.xlsx", "", "the file is empty"},
+    {"UnknownExtension", "a.txt", "a;b\n", "not a workbook or CSV file"},
+    {"NoExtension", "plain", "a;b\n", "not a workbook or CSV file"},
+    {"TextNamedXlsx", "t.xlsx", "a;b\n", "named .xlsx but is not a workbook"},
+    {"ZipNamedCsv", "z.csv", std::string("PK\x03\x04rest", 8), "named .csv but holds a workbook"},
+    {"OleNamedCsv", "o.csv", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1....", "named .csv but holds a"},
+    {"BrokenOle", "b.xls",
+     std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'), "damaged"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Workbook, BadInputs, ::testing::ValuesIn(kBadInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace acctsort::workbook

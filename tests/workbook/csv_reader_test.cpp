@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "csv_reader.h"
+#include "sheet_helpers.h"
+
+namespace acctsort::workbook {
+namespace {
+
+using testing::Grid;
+using testing::ReadGrid;
+using testing::TempDir;
+
+struct CsvCase {
+  const char* name;
+  std::string bytes;
+  Grid expected;
+};
+
+class CsvCases : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(CsvCases, ReadsAsExpected) {
+  TempDir dir;
+  EXPECT_EQ(ReadGrid(dir.Write("in.csv", GetParam().bytes)), GetParam().expected);
+}
+
+const CsvCase kCases[] = {
+    {"Semicolon", "a;b\n1;2\n", {{"a", "b"}, {"1", "2"}}},
+    {"TextKeptAsIs", "0012; x ;1,50;1e3\n", {{"0012", " x ", "1,50", "1e3"}}},
+    {"CommaBeatsSemicolon", "a,b,c;d\n", {{"a", "b", "c;d"}}},
+    {"TieGoesToSemicolon", "a;b,c\n", {{"a", "b,c"}}},
+    {"TieCommaBeatsTab", "a,b\tc\n", {{"a", "b\tc"}}},
+    {"Tab", "a\tb\n", {{"a", "b"}}},
+    {"NoDelimiterOneColumn", "abc\ndef;g\n", {{"abc"}, {"def;g"}}},
+    {"DelimiterFromFirstNonEmptyRecord",
+     "\n\na,b\nc;d\n",
+     {{"", ""}, {"", ""}, {"a", "b"}, {"c;d", ""}}},
+    {"DelimitersInsideQuotesIgnored", "\"a;b;c\",d,e\n", {{"a;b;c", "d", "e"}}},
+    {"QuotedFieldSpansLines", "\"a\r\nb\";c\n", {{"a\r\nb", "c"}}},
+    {"DoubledQuote", "\"x\"\"y\";\"\"\"\"\n", {{"x\"y", "\""}}},
+    {"QuoteInsideUnquotedFieldIsPlain", "ab\"c;d\n", {{"ab\"c", "d"}}},
+    {"TextAfterClosingQuoteKept", "\"ab\"cd;e\n", {{"abcd", "e"}}},
+    {"UnterminatedQuoteRunsToEnd", "a;\"bc\nd", {{"a", "bc\nd"}}},
+    {"LineEndsCrLfLfCr", "a\r\nb\nc\rd", {{"a"}, {"b"}, {"c"}, {"d"}}},
+    {"NoFinalLineEnd", "a;b", {{"a", "b"}}},
+    {"UsedRangeToLastNonEmpty", "a;;\n;;\n;b;\n;;\n", {{"a", ""}, {"", ""}, {"", "b"}}},
+    {"OnlyDelimitersIsOneByOne", ";;;\n", {{""}}},
+    {"Utf8Bom", "\xEF\xBB\xBFk\xC3\xBC;x\n", {{"k\xC3\xBC", "x"}}},
+    {"Utf8WithoutBom", "M\xC3\xBCller;\xE2\x82\xAC\n", {{"M\xC3\xBCller", "\xE2\x82\xAC"}}},
+    {"Windows1252Fallback",
+     "M\xFCller;\x80;\x81\n",
+     {{"M\xC3\xBCller", "\xE2\x82\xAC", "\xC2\x81"}}},
+    {"Utf16Le",
+     std::string("\xFF\xFE"
+                 "a\0;\0\xFC\0\n\0",
+                 10),
+     {{"a", "\xC3\xBC"}}},
+    {"Utf16BeSurrogatePair",
+     std::string("\xFE\xFF\0a\0;\xD8\x3D\xDE\x00", 10),
+     {{"a", "\xF0\x9F\x98\x80"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Csv, CsvCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Big enough to be split across threads, with quoted line ends placed across split points.
+TEST(CsvLarge, SplitParseMatchesContent) {
+  std::string text;
+  const int rows = 400000;
+  for (int i = 0; i < rows; ++i) {
+    text += std::to_string(i) + ";\"q\n" + std::to_string(i % 7) + "\";\"x\"\"y\"\n";
+  }
+  SheetData sheet("big.csv", kMaxCsvRows);
+  ParseCsvText(text, sheet, {});
+  sheet.Finish();
+  ASSERT_EQ(sheet.UsedRangeRows(), rows);
+  ASSERT_EQ(sheet.UsedRangeColumns(), 3);
+  for (int i : {0, 1, 12345, rows / 2, rows - 1}) {
+    EXPECT_EQ(sheet.CellView(i + 1, 1), std::to_string(i));
+    EXPECT_EQ(sheet.CellView(i + 1, 2), "q\n" + std::to_string(i % 7));
+    EXPECT_EQ(sheet.CellView(i + 1, 3), "x\"y");
+  }
+}
+
+// A single quoted field holding most of the file: every split lands inside it.
+TEST(CsvLarge, HugeQuotedFieldAcrossSplits) {
+  std::string field(40u << 20, 'a');
+  for (size_t i = 100; i < field.size(); i += 1000) field[i] = '\n';
+  const std::string text = "h1;h2\n\"" + field + "\";end\nlast;row\n";
+  SheetData sheet("big.csv", kMaxCsvRows);
+  ParseCsvText(text, sheet, {});
+  sheet.Finish();
+  ASSERT_EQ(sheet.UsedRangeRows(), 3);
+  EXPECT_EQ(sheet.CellView(2, 1).size(), field.size());
+  EXPECT_EQ(sheet.CellView(2, 2), "end");
+  EXPECT_EQ(sheet.CellView(3, 1), "last");
+}
+
+TEST(CsvErrors, TooManyFieldsNamesTheLine) {
+  TempDir dir;
+  const std::string path = dir.Write("wide.csv", "a;b\n" + std::string(16384, ';') + "\n");
+  try {
+    ReadGrid(path);
+    FAIL() << "no error";
+  } catch (const WorkbookError& e) {
+    EXPECT_EQ(e.Reason(), "line 2: more than 16384 fields");
+  }
+}
+
+}  // namespace
+}  // namespace acctsort::workbook

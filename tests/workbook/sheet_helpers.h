@@ -1,0 +1,56 @@
+// Temporary files and a read of a whole first worksheet through the public interface.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "workbook.h"
+
+namespace acctsort::workbook::testing {
+
+using Grid = std::vector<std::vector<std::string>>;
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = std::filesystem::temp_directory_path() /
+            ("acctsort-wb-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string Write(const std::string& name, std::string_view bytes) const {
+    const std::string file = (path_ / name).string();
+    std::ofstream(file, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+  }
+  std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Rows 1..U, columns 1..V of worksheet 1.
+inline Grid ReadGrid(const std::string& path) {
+  auto app = CreateApplication();
+  app->Open(path);
+  Worksheet& sheet = app->Worksheets(1);
+  Grid grid(static_cast<size_t>(sheet.UsedRangeRows()));
+  for (int32_t r = 1; r <= sheet.UsedRangeRows(); ++r)
+    for (int32_t c = 1; c <= sheet.UsedRangeColumns(); ++c)
+      grid[static_cast<size_t>(r - 1)].push_back(sheet.CellValue(r, c));
+  app->Close();
+  return grid;
+}
+
+inline std::string Fixture(const std::string& name) {
+  return std::string(ACCTSORT_TEST_DATA) + "/workbook/" + name;
+}
+
+}  // namespace acctsort::workbook::testing

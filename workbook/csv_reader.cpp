@@ -1,0 +1,254 @@
+#include "csv_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "text_encoding.h"
+
+namespace acctsort::workbook {
+namespace {
+
+// A record with too many fields; `offset` is where it starts in the text.
+struct TooManyFields {
+  size_t offset;
+};
+
+class RecordParser {
+ public:
+  RecordParser(std::string_view text, char delimiter) : text_(text) {
+    std::memset(stop_, 0, sizeof stop_);
+    stop_[static_cast<unsigned char>('\r')] = true;
+    stop_[static_cast<unsigned char>('\n')] = true;
+    if (delimiter) stop_[static_cast<unsigned char>(delimiter)] = true;
+    delimiter_ = delimiter;
+  }
+
+  // Parses records from `pos` (a record start) while they start before `limit`; returns the
+  // start of the next record.
+  size_t Parse(size_t pos, size_t limit, std::vector<CellRow>& rows) {
+    const size_t size = text_.size();
+    while (pos < limit && pos < size) {
+      const size_t start = pos;
+      pos = ParseRecord(pos);
+      if (fields_.size() > static_cast<size_t>(kMaxSheetColumns)) throw TooManyFields{start};
+      rows.emplace_back(fields_);
+    }
+    return pos;
+  }
+
+ private:
+  size_t ParseRecord(size_t pos) {
+    const char* data = text_.data();
+    const size_t size = text_.size();
+    fields_.clear();
+    fixups_.clear();
+    scratch_.clear();
+    for (;;) {
+      if (pos < size && data[pos] == '"') {
+        pos = ParseQuoted(pos + 1);
+      } else {
+        const size_t begin = pos;
+        while (pos < size && !stop_[static_cast<unsigned char>(data[pos])]) ++pos;
+        fields_.emplace_back(data + begin, pos - begin);
+      }
+      if (pos >= size) break;
+      const char c = data[pos];
+      if (c == delimiter_ && c != '\r' && c != '\n') {
+        ++pos;
+        continue;
+      }
+      // Line end.
+      ++pos;
+      if (c == '\r' && pos < size && data[pos] == '\n') ++pos;
+      break;
+    }
+    for (const auto& [index, offset] : fixups_)
+      fields_[index] = {scratch_.data() + offset, fields_[index].size()};
+    return pos;
+  }
+
+  // `pos` is just after the opening quote; returns the position after the field.
+  size_t ParseQuoted(size_t pos) {
+    const char* data = text_.data();
+    const size_t size = text_.size();
+    const size_t begin = pos;
+    const char* quote = static_cast<const char*>(std::memchr(data + pos, '"', size - pos));
+    if (quote && (quote + 1 == data + size || stop_[static_cast<unsigned char>(quote[1])])) {
+      fields_.emplace_back(data + begin, quote - (data + begin));  // the usual case: no escapes
+      return static_cast<size_t>(quote - data) + 1;
+    }
+    // Escaped quotes, text after the closing quote, or no closing quote: build in scratch.
+    const size_t mark = scratch_.size();
+    for (;;) {
+      if (!quote) {
+        scratch_.append(data + pos, size - pos);
+        pos = size;
+        break;
+      }
+      const size_t q = static_cast<size_t>(quote - data);
+      scratch_.append(data + pos, q - pos);
+      if (q + 1 < size && data[q + 1] == '"') {
+        scratch_.push_back('"');
+        pos = q + 2;
+        quote = static_cast<const char*>(std::memchr(data + pos, '"', size - pos));
+        continue;
+      }
+      // Closing quote; anything up to the next delimiter or line end is kept as it is.
+      pos = q + 1;
+      const size_t rest = pos;
+      while (pos < size && !stop_[static_cast<unsigned char>(data[pos])]) ++pos;
+      scratch_.append(data + rest, pos - rest);
+      break;
+    }
+    fixups_.emplace_back(fields_.size(), mark);
+    fields_.emplace_back(static_cast<const char*>(nullptr), scratch_.size() - mark);
+    return pos;
+  }
+
+  std::string_view text_;
+  char delimiter_ = 0;
+  bool stop_[256];
+  std::vector<std::string_view> fields_;
+  std::vector<std::pair<size_t, size_t>> fixups_;
+  std::string scratch_;
+};
+
+size_t LineOf(std::string_view text, size_t offset) {
+  return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+// Start of the line after the first LF at or after `pos` (text size when none).
+size_t NextLineStart(std::string_view text, size_t pos) {
+  const size_t lf = text.find('\n', pos);
+  return lf == text.npos ? text.size() : lf + 1;
+}
+
+}  // namespace
+
+char DetectCsvDelimiter(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
+  size_t semicolons = 0, commas = 0, tabs = 0;
+  bool fieldStart = true;  // a quote opens a quoted field only here, as in the parser
+  for (; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    if (c == '"' && fieldStart) {
+      for (++pos; pos < text.size(); ++pos) {
+        if (text[pos] != '"') continue;
+        if (pos + 1 < text.size() && text[pos + 1] == '"') {
+          ++pos;
+          continue;
+        }
+        break;
+      }
+      fieldStart = false;
+      continue;
+    }
+    if (c == '\r' || c == '\n') break;
+    fieldStart = c == ';' || c == ',' || c == '\t';
+    semicolons += c == ';';
+    commas += c == ',';
+    tabs += c == '\t';
+  }
+  if (semicolons == 0 && commas == 0 && tabs == 0) return '\0';
+  if (semicolons >= commas && semicolons >= tabs) return ';';
+  return commas >= tabs ? ',' : '\t';
+}
+
+void ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress) {
+  const char delimiter = DetectCsvDelimiter(text);
+  constexpr size_t kChunk = 8u << 20;
+  const size_t threads = std::clamp<size_t>(text.size() / kChunk, 1,
+                                            std::max(1u, std::thread::hardware_concurrency()));
+  // Split at line starts; a split inside a quoted field is found afterwards and re-parsed.
+  std::vector<size_t> starts{0};
+  for (size_t k = 1; k < threads; ++k) {
+    const size_t s = NextLineStart(text, std::max(starts.back(), text.size() / threads * k));
+    if (s >= text.size()) break;
+    if (s > starts.back()) starts.push_back(s);
+  }
+  starts.push_back(text.size());
+  const size_t chunks = starts.size() - 1;
+  std::vector<std::vector<CellRow>> rows(chunks);
+  std::vector<size_t> stops(chunks);
+  std::vector<size_t> failed(chunks, SIZE_MAX);
+  auto work = [&](size_t k) {
+    try {
+      RecordParser parser(text, delimiter);
+      rows[k].reserve((starts[k + 1] - starts[k]) / 64);
+      stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k]);
+    } catch (const TooManyFields& e) {
+      failed[k] = e.offset;
+    }
+  };
+  if (chunks == 1) {
+    work(0);
+  } else {
+    std::vector<std::thread> pool;
+    for (size_t k = 1; k < chunks; ++k) pool.emplace_back(work, k);
+    work(0);
+    for (std::thread& t : pool) t.join();
+  }
+  // Accept chunks while each began where the one before it ended.
+  size_t expected = 0;
+  size_t used = chunks;
+  for (size_t k = 0; k < chunks; ++k) {
+    if (starts[k] != expected) {
+      // Chunk k began inside a quoted field: parse the rest from the true record start.
+      for (size_t j = k; j < chunks; ++j) rows[j].clear(), failed[j] = SIZE_MAX;
+      try {
+        RecordParser(text, delimiter).Parse(expected, text.size(), rows[k]);
+      } catch (const TooManyFields& e) {
+        failed[k] = e.offset;
+      }
+      used = k + 1;
+      break;
+    }
+    if (failed[k] != SIZE_MAX) {
+      used = k + 1;
+      break;
+    }
+    expected = stops[k];
+  }
+  size_t total = 0;
+  for (size_t k = 0; k < used; ++k) {
+    if (failed[k] != SIZE_MAX) {
+      throw WorkbookError(sheet.File(), "line " + std::to_string(LineOf(text, failed[k])) +
+                                            ": more than 16384 fields");
+    }
+    total += rows[k].size();
+  }
+  if (total > static_cast<size_t>(sheet.RowLimit()))
+    throw WorkbookError(sheet.File(), "more than " + std::to_string(sheet.RowLimit()) + " rows");
+  uint32_t row = 0;
+  sheet.Reserve(total);
+  for (auto& part : rows) {
+    for (CellRow& r : part) sheet.PutRow(row++, std::move(r));
+    part = {};
+  }
+  if (progress) progress(text.size(), text.size());
+}
+
+void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
+  if (bytes.size == 0) throw WorkbookError(sheet.File(), "the file is empty");
+  std::string_view raw(bytes.data.get(), bytes.size);
+  size_t bomLength = 0;
+  const Bom bom = DetectBom(raw, bomLength);
+  raw.remove_prefix(bomLength);
+  if (bom == Bom::kUtf16Le || bom == Bom::kUtf16Be) {
+    const std::string text = Utf16ToUtf8(raw, bom == Bom::kUtf16Be);
+    bytes = {};
+    ParseCsvText(text, sheet, progress);
+  } else if (bom == Bom::kUtf8 || IsValidUtf8(raw)) {
+    ParseCsvText(raw, sheet, progress);
+  } else {
+    const std::string text = Cp1252ToUtf8(raw);
+    bytes = {};
+    ParseCsvText(text, sheet, progress);
+  }
+  sheet.Finish();
+}
+
+}  // namespace acctsort::workbook

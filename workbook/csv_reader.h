@@ -1,0 +1,27 @@
+// CSV: encoding by byte-order mark (UTF-8, UTF-16 LE/BE), else UTF-8 when valid, else
+// Windows-1252. Delimiter: the most frequent of ';' ',' TAB outside quotes in the first
+// non-empty record (ties in that order; none: one column). RFC 4180 quoting: a field that
+// starts with '"' runs to the closing quote, across line ends, and "" in it is one quote; a
+// quote anywhere else is a plain character. Records end at CR LF, LF or CR. Texts are kept
+// exactly as in the file: no trimming, no number conversion.
+#pragma once
+
+#include <string_view>
+
+#include "file_access.h"
+#include "sheet_data.h"
+#include "workbook.h"
+
+namespace acctsort::workbook {
+
+// Returns the delimiter, or '\0' when the record has none of them.
+char DetectCsvDelimiter(std::string_view text);
+
+// Reads UTF-8 text (no byte-order mark) into `sheet`. Large texts are split across threads.
+void ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress);
+
+// Decodes the file's bytes and parses them. Raises WorkbookError for an empty file or a
+// record with more than 16,384 fields.
+void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress);
+
+}  // namespace acctsort::workbook

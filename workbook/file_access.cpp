@@ -1,0 +1,115 @@
+// The only place with operating-system calls: POSIX open/fstat/read (non-blocking open, so a
+// FIFO never stalls us), and a std::filesystem fallback for Windows.
+#include "file_access.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "workbook.h"
+
+#ifdef _WIN32
+#include <filesystem>
+#include <fstream>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace acctsort::workbook {
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, const std::string& reason) {
+  throw WorkbookError(path, reason);
+}
+
+#ifndef _WIN32
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+size_t OpenChecked(const std::string& path, Fd& fd) {
+  if (fd.get() < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) Fail(path, "file not found");
+    Fail(path, std::string("cannot open: ") + std::strerror(err));
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) Fail(path, std::string("cannot stat: ") + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) Fail(path, "is a directory");
+  if (!S_ISREG(st.st_mode)) Fail(path, "not a regular file");
+  return static_cast<size_t>(st.st_size);
+}
+
+int OpenNonBlocking(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+#endif
+
+}  // namespace
+
+#ifndef _WIN32
+
+size_t CheckRegularFile(const std::string& path) {
+  Fd fd(OpenNonBlocking(path));
+  return OpenChecked(path, fd);
+}
+
+FileBytes ReadWholeFile(const std::string& path) {
+  Fd fd(OpenNonBlocking(path));
+  const size_t size = OpenChecked(path, fd);
+  FileBytes bytes;
+  bytes.data = std::make_unique_for_overwrite<char[]>(size + 1);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd.get(), bytes.data.get() + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(path, std::string("read error: ") + std::strerror(errno));
+    }
+    if (n == 0) break;  // shrank while reading
+    done += static_cast<size_t>(n);
+  }
+  bytes.size = done;
+  bytes.data[done] = '\0';
+  return bytes;
+}
+
+#else
+
+size_t CheckRegularFile(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(std::filesystem::u8path(path), ec);
+  if (ec || !std::filesystem::exists(status)) Fail(path, "file not found");
+  if (std::filesystem::is_directory(status)) Fail(path, "is a directory");
+  if (!std::filesystem::is_regular_file(status)) Fail(path, "not a regular file");
+  const auto size = std::filesystem::file_size(std::filesystem::u8path(path), ec);
+  if (ec) Fail(path, "cannot read the file size");
+  return static_cast<size_t>(size);
+}
+
+FileBytes ReadWholeFile(const std::string& path) {
+  const size_t size = CheckRegularFile(path);
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  if (!in) Fail(path, "cannot open");
+  FileBytes bytes;
+  bytes.data = std::make_unique_for_overwrite<char[]>(size + 1);
+  in.read(bytes.data.get(), static_cast<std::streamsize>(size));
+  bytes.size = static_cast<size_t>(in.gcount());
+  bytes.data[bytes.size] = '\0';
+  return bytes;
+}
+
+#endif
+
+}  // namespace acctsort::workbook

@@ -1,0 +1,92 @@
+#include "sheet_data.h"
+
+#include <algorithm>
+
+namespace acctsort::workbook {
+
+void RowBuilder::Set(uint32_t column, std::string_view text) {
+  const size_t mark = text_.size();
+  text_.append(text);
+  CommitFrom(column, mark);
+}
+
+void RowBuilder::CommitFrom(uint32_t column, size_t mark) {
+  if (column >= used_) {
+    if (column >= spans_.size()) spans_.resize(std::max<size_t>(column + 1, spans_.size() * 2));
+    std::fill(spans_.begin() + used_, spans_.begin() + column + 1, Span{});
+    used_ = column + 1;
+  }
+  spans_[column] = {static_cast<uint32_t>(mark), static_cast<uint32_t>(text_.size() - mark)};
+}
+
+CellRow RowBuilder::Build() {
+  views_.resize(used_);
+  const char* base = text_.data();
+  for (uint32_t i = 0; i < used_; ++i) views_[i] = {base + spans_[i].offset, spans_[i].length};
+  CellRow row(views_);
+  Clear();
+  return row;
+}
+
+void RowBuilder::Clear() {
+  text_.clear();
+  used_ = 0;
+}
+
+SheetData::SheetData(std::string file, int32_t rowLimit)
+    : file_(std::move(file)), row_limit_(rowLimit) {}
+
+void SheetData::PutRow(uint32_t row, CellRow cells) {
+  if (row >= rows_.size()) {
+    if (cells.Empty()) return;
+    rows_.resize(row + 1);
+  }
+  CellRow& target = rows_[row];
+  if (target.Empty()) {
+    target = std::move(cells);
+    return;
+  }
+  // Rare: the same row twice. Later non-empty cells win.
+  const uint32_t size = std::max(target.Size(), cells.Size());
+  std::vector<std::string_view> merged(size);
+  for (uint32_t i = 0; i < size; ++i)
+    merged[i] = cells.Cell(i).empty() ? target.Cell(i) : cells.Cell(i);
+  target = CellRow(merged);
+}
+
+void SheetData::Finish() {
+  while (!rows_.empty() && rows_.back().Empty()) rows_.pop_back();
+  uint32_t columns = 0;
+  for (const CellRow& row : rows_) columns = std::max(columns, row.Size());
+  used_rows_ = std::max<int32_t>(1, static_cast<int32_t>(rows_.size()));
+  used_columns_ = std::max<int32_t>(1, static_cast<int32_t>(columns));
+}
+
+void SheetData::Check(int32_t row, int32_t column) const {
+  if (row < 1 || row > row_limit_ || column < 1 || column > kMaxSheetColumns)
+    throw WorkbookError(file_, "cell (" + std::to_string(row) + ", " + std::to_string(column) +
+                                   ") is outside the worksheet");
+}
+
+std::string SheetData::CellValue(int32_t row, int32_t column) const {
+  return std::string(CellView(row, column));
+}
+
+std::string_view SheetData::CellView(int32_t row, int32_t column) const {
+  Check(row, column);
+  const size_t r = static_cast<size_t>(row - 1);
+  if (r >= rows_.size()) return {};
+  return rows_[r].Cell(static_cast<uint32_t>(column - 1));
+}
+
+CellRow SheetData::TakeRow(int32_t row, int32_t columns) {
+  Check(row, std::max(columns, 1));
+  const size_t r = static_cast<size_t>(row - 1);
+  if (r >= rows_.size()) return {};
+  CellRow taken = std::move(rows_[r]);
+  if (taken.Size() > static_cast<uint32_t>(std::max(columns, 0)))
+    taken.Truncate(static_cast<uint32_t>(std::max(columns, 0)));
+  return taken;
+}
+
+}  // namespace acctsort::workbook

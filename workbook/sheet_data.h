@@ -1,0 +1,66 @@
+// The in-process worksheet: rows stored as CellRow blocks, filled by the format readers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cell_table.h"
+#include "workbook.h"
+
+namespace acctsort::workbook {
+
+// Collects the cells of one row in any column order, then turns them into one CellRow.
+class RowBuilder {
+ public:
+  // column from 0; a later text for the same column replaces the earlier one.
+  void Set(uint32_t column, std::string_view text);
+  // Appends to the text buffer of the cell being built; Commit ends it at `column`.
+  std::string& Scratch() { return text_; }
+  size_t Mark() const { return text_.size(); }
+  void CommitFrom(uint32_t column, size_t mark);
+  bool Empty() const { return used_ == 0; }
+  CellRow Build();
+  void Clear();
+
+ private:
+  struct Span {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+  };
+  std::string text_;
+  std::vector<Span> spans_;
+  std::vector<std::string_view> views_;
+  uint32_t used_ = 0;  // columns touched: spans_[0..used_) are valid
+};
+
+class SheetData final : public Worksheet {
+ public:
+  SheetData(std::string file, int32_t rowLimit);
+
+  // row from 0. Rows may come in any order; a row given twice keeps the cells of both.
+  void PutRow(uint32_t row, CellRow cells);
+  void Reserve(size_t rows) { rows_.reserve(rows); }
+  // Called once after the last row: fixes the used range.
+  void Finish();
+  const std::string& File() const { return file_; }
+  int32_t RowLimit() const { return row_limit_; }
+
+  int32_t UsedRangeRows() const override { return used_rows_; }
+  int32_t UsedRangeColumns() const override { return used_columns_; }
+  std::string CellValue(int32_t row, int32_t column) const override;
+  std::string_view CellView(int32_t row, int32_t column) const override;
+  CellRow TakeRow(int32_t row, int32_t columns) override;
+
+ private:
+  void Check(int32_t row, int32_t column) const;
+
+  std::string file_;
+  int32_t row_limit_;
+  std::vector<CellRow> rows_;
+  int32_t used_rows_ = 1;
+  int32_t used_columns_ = 1;
+};
+
+}  // namespace acctsort::workbook

@@ -1,0 +1,22 @@
+// Byte-order marks, UTF-8 validation and conversions to UTF-8 for text input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace acctsort::workbook {
+
+enum class Bom : uint8_t { kNone, kUtf8, kUtf16Le, kUtf16Be };
+
+// The byte-order mark at the start of `bytes` and its length in `length`.
+Bom DetectBom(std::string_view bytes, size_t& length);
+bool IsValidUtf8(std::string_view bytes);
+// Unpaired surrogates become U+FFFD; an odd last byte is dropped.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+// Windows-1252; the five unassigned bytes map to the C1 controls of the same value.
+std::string Cp1252ToUtf8(std::string_view bytes);
+// Appends code point `cp` (at most 0x10FFFF, no surrogates) as UTF-8.
+void AppendUtf8(uint32_t cp, std::string& out);
+
+}  // namespace acctsort::workbook

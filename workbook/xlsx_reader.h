@@ -1,0 +1,12 @@
+#pragma once
+
+#include "file_access.h"
+#include "sheet_data.h"
+#include "workbook.h"
+
+namespace acctsort::workbook {
+
+// Reads the first worksheet of an Office Open XML workbook (.xlsx, .xlsm) into `sheet`.
+void ReadXlsx(FileBytes bytes, SheetData& sheet, const ReadProgress& progress);
+
+}  // namespace acctsort::workbook
