@@ -1,0 +1,26 @@
+// Progress lines on stderr, shown only when stderr is a terminal.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace acctsort::cli {
+
+bool StderrIsTerminal();
+
+class ProgressLine {
+ public:
+  ProgressLine() : enabled_(StderrIsTerminal()) {}
+  ~ProgressLine() { Finish(); }
+  // Replaces the line, at most every 100 ms unless `force`.
+  void Show(const std::string& text, bool force = false);
+  // Wipes the line.
+  void Finish();
+
+ private:
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+}  // namespace acctsort::cli
