@@ -1,12 +1,130 @@
+// acctsort import: Impl./Concatenate on the files, Check and Sort when asked, then Download.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "commands.h"
+#include "download.h"
+#include "import.h"
+#include "sorting.h"
+#include "terminal.h"
 
 namespace acctsort::cli {
+namespace {
 
-int RunImport(Args) {
-  std::fprintf(stderr, "acctsort: import: not available yet\n");
+constexpr const char* kUsage =
+    "Usage: acctsort import [--sort N] [--output FILE] [--output-dir DIR] FILE...\n"
+    "Concatenates the first worksheet of every FILE (the first with its heading row),\n"
+    "cleans the cells, sorts the data rows by column N when --sort is given, and writes the\n"
+    "table as semicolon CSV to FILE, or to the next free listN.csv in DIR (default: "
+    "the system's temp folder).\n"
+    "Prints each file's state, then the path written. Exit status: 0 all files read and the\n"
+    "output written; 1 written but some file could not be read; 2 bad usage, an incorrect\n"
+    "sort field, or nothing written.\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "acctsort import: %s\n%s", problem, kUsage);
   return 2;
+}
+
+class Progress : public core::ImportObserver {
+ public:
+  explicit Progress(size_t files) : files_(files) {}
+  void FileStarting(int32_t k, std::string_view name) override {
+    name_ = std::string(name);
+    line_.Show("reading " + std::to_string(k) + "/" + std::to_string(files_) + " " + name_, true);
+  }
+  void RowsPlaced(int64_t done, int64_t) override {
+    line_.Show("reading " + name_ + ", " + std::to_string(done) + " rows placed");
+  }
+  void Done() { line_.Finish(); }
+  ProgressLine& Line() { return line_; }
+
+ private:
+  size_t files_;
+  std::string name_;
+  ProgressLine line_;
+};
+
+}  // namespace
+
+int RunImport(Args args) {
+  std::vector<std::string> files;
+  std::string sort_field, output, output_dir;
+  bool sort = false, options_done = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    if (options_done || !a.starts_with("-") || a == "-") {
+      files.emplace_back(a);
+    } else if (a == "--") {
+      options_done = true;
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--sort" || a == "--output" || a == "--output-dir") {
+      if (i + 1 == args.size()) return Usage("missing value after an option");
+      std::string value(args[++i]);
+      if (a == "--sort") {
+        sort = true;
+        sort_field = value;
+      } else {
+        (a == "--output" ? output : output_dir) = value;
+      }
+    } else {
+      return Usage(("unknown option " + std::string(a)).c_str());
+    }
+  }
+  if (files.empty()) return Usage("no input file");
+  if (!output.empty() && !output_dir.empty()) return Usage("give either --output or --output-dir");
+  if (sort && !core::CheckSortField(sort_field, core::kMaxDataColumns)) {
+    std::fputs("acctsort import: No correct Parameters.\n", stderr);
+    return 2;
+  }
+
+  CellTable table;
+  core::TableGridAccess grid(table);
+  Progress progress(files.size());
+  const core::ImportResult result = core::ImportFiles(files, grid, progress);
+  progress.Done();
+  for (size_t i = 0; i < files.size(); ++i) {
+    const core::FileResult& f = result.files[i];
+    const std::string name = core::FileNamePart(files[i]);
+    if (f.ok)
+      std::printf("%s %s\n", name.c_str(), f.state.c_str());
+    else
+      std::printf("%s %s: %s\n", name.c_str(), f.state.c_str(), f.reason.c_str());
+  }
+  std::fflush(stdout);
+
+  if (sort) {
+    const auto column = core::CheckSortField(sort_field, result.spalten1);
+    if (!column) {
+      std::fputs("acctsort import: No correct Parameters.\n", stderr);
+      return 2;
+    }
+    progress.Line().Show("sorting", true);
+    try {
+      core::Korr(grid, *column);
+      core::SortStringGrid(grid, *column);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "acctsort import: sort failed: %s\n", e.what());
+    }
+    progress.Done();
+  }
+
+  progress.Line().Show("writing", true);
+  const core::DownloadResult written =
+      output.empty()
+          ? core::DownloadTable(table, output_dir.empty() ? core::DefaultOutputDir() : output_dir)
+          : core::SaveTableAtomically(table, output);
+  progress.Done();
+  if (!written.ok) {
+    std::fprintf(stderr, "acctsort import: No Data transfered. %s\n", written.error.c_str());
+    return 2;
+  }
+  std::printf("%s\n", written.path.c_str());
+  if (std::fflush(stdout) != 0) return 2;
+  return result.AllOk() ? 0 : 1;
 }
 
 }  // namespace acctsort::cli

@@ -1,12 +1,102 @@
+// acctsort merge: the first worksheets of the files, row by row, into one text file.
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "commands.h"
+#include "download.h"
+#include "merge.h"
+#include "terminal.h"
 
 namespace acctsort::cli {
+namespace {
 
-int RunMerge(Args) {
-  std::fprintf(stderr, "acctsort: merge: not available yet\n");
+constexpr const char* kUsage =
+    "Usage: acctsort merge [--output FILE] [--output-dir DIR] FILE...\n"
+    "Writes every row of the first worksheet of every FILE, in order, heading rows included,\n"
+    "as cleaned cells each followed by '|', one line per row, to FILE or to mergefile.txt in\n"
+    "DIR (default: the system's temp folder). Needs at least two files.\n"
+    "Prints each file's state, then the path written. Exit status: 0 all files read and the\n"
+    "output written; 1 written but some file could not be read; 2 bad usage, fewer than two\n"
+    "files, or nothing written.\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "acctsort merge: %s\n%s", problem, kUsage);
   return 2;
+}
+
+class Progress : public core::MergeObserver {
+ public:
+  explicit Progress(size_t files) : files_(files) {}
+  void FileStarting(int32_t i, std::string_view name) override {
+    line_.Show(
+        "merging " + std::to_string(i) + "/" + std::to_string(files_) + " " + std::string(name),
+        true);
+  }
+  void Done() { line_.Finish(); }
+
+ private:
+  size_t files_;
+  ProgressLine line_;
+};
+
+}  // namespace
+
+int RunMerge(Args args) {
+  std::vector<std::string> files;
+  std::string output, output_dir;
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    if (options_done || !a.starts_with("-") || a == "-") {
+      files.emplace_back(a);
+    } else if (a == "--") {
+      options_done = true;
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--output" || a == "--output-dir") {
+      if (i + 1 == args.size()) return Usage("missing value after an option");
+      (a == "--output" ? output : output_dir) = std::string(args[++i]);
+    } else {
+      return Usage(("unknown option " + std::string(a)).c_str());
+    }
+  }
+  if (files.empty()) return Usage("no input file");
+  if (!output.empty() && !output_dir.empty()) return Usage("give either --output or --output-dir");
+  const std::string target =
+      !output.empty()
+          ? output
+          : (std::filesystem::path(output_dir.empty() ? core::DefaultOutputDir() : output_dir) /
+             "mergefile.txt")
+                .string();
+
+  Progress progress(files.size());
+  const core::MergeResult result = core::CopyExcelFiles(files, target, progress);
+  progress.Done();
+  if (result.outcome == core::MergeOutcome::Refused) {
+    std::fprintf(stderr, "acctsort merge: %s\n",
+                 core::MergeMessage(result.outcome, target).c_str());
+    return 2;
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    const core::MergeFileResult& f = result.files[i];
+    const std::string name = core::FileNamePart(files[i]);
+    if (f.ok)
+      std::printf("%s %s\n", name.c_str(), f.state.c_str());
+    else
+      std::printf("%s %s: %s\n", name.c_str(), f.state.c_str(), f.reason.c_str());
+  }
+  if (result.outcome == core::MergeOutcome::SaveFailed) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "acctsort merge: %s %s\n",
+                 core::MergeMessage(result.outcome, target).c_str(), result.save_error.c_str());
+    return 2;
+  }
+  std::printf("%s\n", target.c_str());
+  if (std::fflush(stdout) != 0) return 2;
+  return result.AllOk() ? 0 : 1;
 }
 
 }  // namespace acctsort::cli

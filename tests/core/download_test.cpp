@@ -1,0 +1,97 @@
+#include "download.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace acctsort::core {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+CellTable Small() {
+  CellTable t;
+  t.SetColCount(3);
+  t.SetRowCount(3);
+  t.SetCell(1, 1, "1");
+  t.SetCell(2, 1, "2");
+  t.SetCell(1, 2, "a b");
+  t.SetCell(2, 2, "x;\"y\"");
+  return t;
+}
+
+size_t Entries(const fs::path& dir) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TEST(Download, FirstNameAndFormat) {
+  TempDir dir;
+  const DownloadResult r = DownloadTable(Small(), dir.Path().string());
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.path, dir / "list1.csv");
+  EXPECT_EQ(ReadFile(r.path), ";;\r\n;1;2\r\n;\"a b\";\"x;\"\"y\"\"\"\r\n");
+  EXPECT_EQ(DownloadMessage(r), "Data successfully transfered to " + dir / "list1.csv" + ".");
+  EXPECT_EQ(Entries(dir.Path()), 1u);  // no temporary file left
+}
+
+TEST(Download, NameSearchFillsGapsAndSkipsAnythingTaken) {
+  TempDir dir;
+  WriteFile(dir / "list1.csv", "keep");
+  WriteFile(dir / "list3.csv", "keep");
+  DownloadResult r = DownloadTable(Small(), dir.Path().string());
+  EXPECT_EQ(r.path, dir / "list2.csv");
+  r = DownloadTable(Small(), dir.Path().string());
+  EXPECT_EQ(r.path, dir / "list4.csv");
+  EXPECT_EQ(ReadFile(dir / "list1.csv"), "keep");
+
+  TempDir other;
+  fs::create_directory(other / "list1.csv");
+  fs::create_symlink(other / "nowhere", other / "list2.csv");  // a dangling link is taken too
+  r = DownloadTable(CellTable(), other.Path().string());
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.path, other / "list3.csv");
+  EXPECT_EQ(fs::file_size(r.path), 0u);  // an empty grid is an empty file
+  EXPECT_FALSE(fs::exists(other / "nowhere"));
+}
+
+TEST(Download, FailuresLeaveNoFile) {
+  TempDir dir;
+  DownloadResult r = DownloadTable(Small(), dir / "missing");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(DownloadMessage(r), "No Data transfered.");
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+
+  for (int k = 1; k <= kMaxListNumber; ++k)
+    WriteFile(dir / ("list" + std::to_string(k) + ".csv"), "");
+  r = DownloadTable(Small(), dir.Path().string());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(Entries(dir.Path()), static_cast<size_t>(kMaxListNumber));
+}
+
+TEST(Download, SaveTableAtomicallyReplacesFilesButNotFolders) {
+  TempDir dir;
+  WriteFile(dir / "out.csv", "old content");
+  DownloadResult r = SaveTableAtomically(Small(), dir / "out.csv");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(ReadFile(dir / "out.csv").substr(0, 4), ";;\r\n");
+  fs::create_directory(dir / "folder.csv");
+  r = SaveTableAtomically(Small(), dir / "folder.csv");
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(fs::is_directory(dir / "folder.csv"));
+  EXPECT_EQ(Entries(dir.Path()), 2u);
+  EXPECT_FALSE(SaveTableAtomically(Small(), dir / "no/such/out.csv").ok);
+}
+
+TEST(Download, DefaultFolder) {
+#ifdef _WIN32
+  EXPECT_EQ(DefaultOutputDir(), "c:\\temp");
+#else
+  EXPECT_EQ(DefaultOutputDir(), "/tmp");
+#endif
+}
+
+}  // namespace
+}  // namespace acctsort::core

@@ -1,0 +1,207 @@
+#include "import.h"
+
+#include <gtest/gtest.h>
+
+#include "cleaning.h"
+#include "fake_workbook.h"
+
+namespace acctsort::core {
+namespace {
+
+using testing::FakeBook;
+using testing::NumberedBook;
+
+class RecordingObserver : public ImportObserver {
+ public:
+  void FileStarting(int32_t k, std::string_view name) override {
+    log += "start " + std::to_string(k) + " " + std::string(name) + "\n";
+  }
+  void FileDone(int32_t k, bool ok, int32_t F, int32_t C, std::string_view reason) override {
+    log += "done " + std::to_string(k) +
+           (ok ? " F:" + std::to_string(F) + " C:" + std::to_string(C)
+               : " failed " + std::string(reason)) +
+           "\n";
+  }
+  std::string log;
+};
+
+struct Imported {
+  CellTable table;
+  ImportResult result;
+  std::string log;
+};
+
+Imported ImportBooks(const std::map<std::string, FakeBook>& books, std::vector<std::string> paths,
+                     unsigned threads = 0) {
+  Imported out;
+  TableGridAccess grid(out.table);
+  RecordingObserver observer;
+  ImportOptions options;
+  options.threads = threads;
+  options.create_application = testing::FakeFactory(books);
+  out.result = ImportFiles(paths, grid, observer, options);
+  out.log = observer.log;
+  return out;
+}
+
+TEST(Import, TwoFilesOfTenAndFiveRows) {
+  std::map<std::string, FakeBook> books{{"/d/a.xlsx", NumberedBook(10, 3, "a")},
+                                        {"/d/b.xlsx", NumberedBook(5, 3, "b")}};
+  const Imported im = ImportBooks(books, {"/d/a.xlsx", "/d/b.xlsx"});
+  EXPECT_EQ(im.log,
+            "start 1 a.xlsx\ndone 1 F:9 C:9\n"
+            "start 2 b.xlsx\ndone 2 F:4 C:13\n");
+  const CellTable& t = im.table;
+  ASSERT_EQ(t.RowCount(), 19);
+  ASSERT_EQ(t.ColCount(), 4);
+  EXPECT_EQ(t.Cell(1, 1), "1");
+  EXPECT_EQ(t.Cell(3, 1), "3");
+  EXPECT_EQ(t.Cell(1, 2), "ar1c1");    // heading row
+  EXPECT_EQ(t.Cell(3, 11), "ar10c3");  // last data row of file 1
+  EXPECT_TRUE(t.Row(12).Empty());
+  EXPECT_EQ(t.Cell(1, 13), "br2c1");  // file 2 without its heading row
+  EXPECT_EQ(t.Cell(3, 16), "br5c3");
+  EXPECT_TRUE(t.Row(17).Empty());
+  EXPECT_TRUE(t.Row(18).Empty());
+  for (int32_t r = 0; r < t.RowCount(); ++r) EXPECT_EQ(t.Cell(0, r), "");
+  EXPECT_TRUE(t.Row(0).Empty());
+  EXPECT_EQ(im.result.spalten1, 3);
+  EXPECT_EQ(im.result.zeilen1, 13);
+  EXPECT_EQ(im.result.startposgrid1, 13);
+  EXPECT_TRUE(im.result.AllOk());
+}
+
+TEST(Import, OneFileWithHeaderAndThreeRows) {
+  std::map<std::string, FakeBook> books{{"a.csv", NumberedBook(4, 3)}};
+  const Imported im = ImportBooks(books, {"a.csv"});
+  EXPECT_EQ(im.table.RowCount(), 8);
+  EXPECT_EQ(im.table.ColCount(), 4);
+  EXPECT_EQ(im.table.Cell(2, 5), "r4c2");
+  EXPECT_TRUE(im.table.Row(6).Empty());
+  EXPECT_EQ(im.log, "start 1 a.csv\ndone 1 F:3 C:3\n");
+}
+
+// A failed file contributes nothing, wherever it fails; the rest is placed as if it had
+// not been selected.
+TEST(Import, FailedFilesArePlacedAsIfAbsent) {
+  FakeBook broken_open = NumberedBook(6, 3, "x");
+  broken_open.fail_open = true;
+  FakeBook broken_cell = NumberedBook(6, 3, "y");
+  broken_cell.fail_row = 4;
+  std::map<std::string, FakeBook> books{{"a", NumberedBook(10, 3, "a")},
+                                        {"b", NumberedBook(5, 3, "b")},
+                                        {"bad_open", broken_open},
+                                        {"bad_cell", broken_cell}};
+  const Imported reference = ImportBooks(books, {"a", "b"});
+  for (const std::vector<std::string>& paths : {std::vector<std::string>{"bad_open", "a", "b"},
+                                                {"a", "bad_cell", "b"},
+                                                {"a", "b", "bad_open"},
+                                                {"bad_cell", "a", "bad_open", "b", "missing"}}) {
+    const Imported im = ImportBooks(books, paths);
+    ASSERT_EQ(im.table.RowCount(), reference.table.RowCount());
+    for (int32_t r = 0; r < im.table.RowCount(); ++r)
+      for (int32_t c = 0; c < im.table.ColCount(); ++c)
+        ASSERT_EQ(im.table.Cell(c, r), reference.table.Cell(c, r)) << c << "," << r;
+    EXPECT_EQ(im.result.files_read, 2);
+    EXPECT_EQ(im.result.startposgrid1, 13);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      const bool bad = paths[i] != "a" && paths[i] != "b";
+      EXPECT_EQ(im.result.files[i].state, bad ? kStateError : kStateOk);
+      EXPECT_EQ(im.result.files[i].reason.empty(), !bad);
+    }
+  }
+  EXPECT_EQ(ImportBooks(books, {"a", "bad_cell"}).result.files[1].reason, "sheet1.xml: bad cell");
+}
+
+TEST(Import, NarrowerLaterFileKeepsEarlierColumns) {
+  std::map<std::string, FakeBook> books{{"wide", NumberedBook(3, 5, "w")},
+                                        {"narrow", NumberedBook(3, 2, "n")}};
+  const Imported im = ImportBooks(books, {"wide", "narrow"});
+  EXPECT_EQ(im.table.ColCount(), 6);
+  EXPECT_EQ(im.result.spalten1, 5);
+  EXPECT_EQ(im.table.Cell(5, 1), "5");
+  EXPECT_EQ(im.table.Cell(5, 4), "wr3c5");
+  EXPECT_EQ(im.table.Cell(2, 6), "nr2c2");
+  EXPECT_EQ(im.table.Cell(3, 6), "");
+}
+
+TEST(Import, SixtyColumnsFillFifty) {
+  std::map<std::string, FakeBook> books{{"w", NumberedBook(3, 60)}};
+  const Imported im = ImportBooks(books, {"w"});
+  EXPECT_EQ(im.table.ColCount(), 51);
+  EXPECT_EQ(im.result.spalten1, 50);
+  EXPECT_EQ(im.table.Cell(50, 1), "50");
+  EXPECT_EQ(im.table.Cell(50, 2), "r1c50");
+}
+
+TEST(Import, NothingReadable) {
+  FakeBook no_columns = NumberedBook(3, 3);
+  no_columns.used_cols = 0;  // the added-rows division fails
+  std::map<std::string, FakeBook> books{{"z", no_columns}};
+  const Imported im = ImportBooks(books, {"z", "missing"});
+  EXPECT_EQ(im.table.RowCount(), 0);
+  EXPECT_EQ(im.table.ColCount(), 0);
+  EXPECT_EQ(im.result.spalten1, -1);
+  EXPECT_EQ(im.result.files_read, 0);
+  EXPECT_FALSE(im.result.AllOk());
+}
+
+TEST(Import, CleansEveryImportedCellAndLeavesTheNumbers) {
+  std::map<std::string, FakeBook> books{
+      {"a", FakeBook{{{"Name (x)", "\"q\""}, {"Müller & Co", "1|2"}}}},
+      {"b", FakeBook{{{"skip"}, {"é'", "a\tb"}}}}};
+  const Imported im = ImportBooks(books, {"a", "b"});
+  EXPECT_EQ(im.table.Cell(1, 2), "Name x");
+  EXPECT_EQ(im.table.Cell(2, 2), "q");
+  EXPECT_EQ(im.table.Cell(1, 3), "Müller  Co");
+  EXPECT_EQ(im.table.Cell(2, 3), "12");
+  EXPECT_EQ(im.table.Cell(1, 5), "");
+  EXPECT_EQ(im.table.Cell(2, 5), "ab");
+  EXPECT_EQ(im.table.Cell(2, 1), "2");
+}
+
+TEST(Import, RepeatedImportStartsAfresh) {
+  std::map<std::string, FakeBook> books{{"a", NumberedBook(10, 3)}, {"b", NumberedBook(5, 3)}};
+  CellTable table;
+  TableGridAccess grid(table);
+  ImportObserver quiet;
+  ImportOptions options;
+  options.create_application = testing::FakeFactory(books);
+  const std::vector<std::string> paths{"a", "b"};
+  ImportFiles(paths, grid, quiet, options);
+  const ImportResult again = ImportFiles(paths, grid, quiet, options);
+  EXPECT_EQ(again.startposgrid1, 13);
+  EXPECT_EQ(table.RowCount(), 19);
+}
+
+// Many files read on several threads land in selection order.
+TEST(Import, ManyFilesOnThreadsKeepSelectionOrder) {
+  std::map<std::string, FakeBook> books;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    books[name] = NumberedBook(2 + i % 7, 2, name + "_");
+    if (i % 9 == 4) books[name].fail_open = true;
+    paths.push_back(name);
+  }
+  const Imported one = ImportBooks(books, paths, 1);
+  const Imported many = ImportBooks(books, paths, 8);
+  EXPECT_EQ(one.log, many.log);
+  ASSERT_EQ(one.table.RowCount(), many.table.RowCount());
+  for (int32_t r = 0; r < one.table.RowCount(); ++r)
+    for (int32_t c = 0; c < one.table.ColCount(); ++c)
+      ASSERT_EQ(one.table.Cell(c, r), many.table.Cell(c, r));
+}
+
+TEST(Import, NamesAndPaths) {
+  EXPECT_EQ(FileNamePart("c:\\temp\\in.xlsx"), "in.xlsx");
+  EXPECT_EQ(FileNamePart("/a/b/in.csv"), "in.csv");
+  EXPECT_EQ(FileNamePart("in.csv"), "in.csv");
+  EXPECT_EQ(TrimPath(" \t/a b.csv\r\n"), "/a b.csv");
+  const std::string longname(60, 'x');
+  EXPECT_EQ(LabelName(longname).size(), 50u);
+  EXPECT_EQ(LabelName("short"), "short");
+}
+
+}  // namespace
+}  // namespace acctsort::core

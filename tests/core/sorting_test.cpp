@@ -1,0 +1,220 @@
+#include "sorting.h"
+
+#include <gtest/gtest.h>
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+namespace acctsort::core {
+namespace {
+
+TEST(SortField, Check) {
+  struct Case {
+    std::string_view text;
+    int32_t spalten1;
+    int32_t expected;  // 0: incorrect
+  } cases[] = {
+      {"0", 5, 0},  {"-1", 5, 0}, {"", 5, 0},   {"ab", 5, 0},   {"6", 5, 0},    {"5", 5, 5},
+      {"1", 5, 1},  {"07", 7, 7}, {"07", 6, 0}, {"123", 50, 0}, {" 7", 9, 0},   {"7 ", 9, 0},
+      {"+3", 5, 3}, {"+", 5, 0},  {"-", 5, 0},  {"1a", 50, 0},  {"50", 50, 50}, {"3", -1, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckSortField(c.text, c.spalten1).value_or(0), c.expected)
+        << "'" << c.text << "' with " << c.spalten1;
+}
+
+// A grid of rows 0..2 as the import leaves them, then the given cells of column 1.
+CellTable Column(const std::vector<std::string>& cells, int32_t cols = 2) {
+  CellTable t;
+  t.SetColCount(cols);
+  t.SetRowCount(3 + static_cast<int32_t>(cells.size()));
+  t.SetCell(1, 1, "1");
+  t.SetCell(1, 2, "head");
+  for (size_t i = 0; i < cells.size(); ++i) t.SetCell(1, 3 + static_cast<int32_t>(i), cells[i]);
+  return t;
+}
+
+std::vector<std::string> ColumnOf(const CellTable& t, int32_t col = 1) {
+  std::vector<std::string> out;
+  for (int32_t r = 3; r < t.RowCount(); ++r) out.emplace_back(t.Cell(col, r));
+  return out;
+}
+
+TEST(Korr, ZeroFillLimits) {
+  const std::string longest(20, 'x');
+  CellTable t = Column({longest, "12345", "1234", "", "-5" + std::string(14, 'y'), "z"});
+  TableGridAccess grid(t);
+  Korr(grid, 1);
+  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{longest, std::string(15, '0') + "12345", "1234",
+                                                   "", "0000-5" + std::string(14, 'y'), "z"}));
+  EXPECT_EQ(t.Cell(1, 2), "head");
+
+  CellTable signs = Column({"1000", "-5", "", "7"});
+  TableGridAccess signs_grid(signs);
+  Korr(signs_grid, 1);
+  EXPECT_EQ(ColumnOf(signs), (std::vector<std::string>{"1000", "00-5", "", "0007"}));
+
+  CellTable same = Column({"ab", "cd"});
+  TableGridAccess same_grid(same);
+  Korr(same_grid, 1);
+  EXPECT_EQ(ColumnOf(same), (std::vector<std::string>{"ab", "cd"}));
+}
+
+TEST(Korr, LengthsAreBytes) {
+  CellTable t = Column({"ä", "abc"});  // "ä" is two bytes
+  TableGridAccess grid(t);
+  Korr(grid, 1);
+  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"0ä", "abc"}));
+}
+
+SortOptions Root() {
+  SortOptions o;
+  o.locale = "";
+  return o;
+}
+
+TEST(Sort, EmptyRowsFirstThenKeysCaseInsensitive) {
+  CellTable t = Column({"b", "", "C", "a", "", "Ab"});
+  TableGridAccess grid(t);
+  SortStringGrid(grid, 1, Root());
+  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"", "", "a", "Ab", "b", "C"}));
+  EXPECT_EQ(t.Cell(1, 1), "1");
+  EXPECT_EQ(t.Cell(1, 2), "head");
+}
+
+TEST(Sort, ZeroFilledNumbersSortNumerically) {
+  CellTable t = Column({"10", "9", "100", "1"});
+  TableGridAccess grid(t);
+  Korr(grid, 1);
+  SortStringGrid(grid, 1, Root());
+  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"001", "009", "010", "100"}));
+}
+
+TEST(Sort, EqualKeysOrderedByRowTextAndEqualRowsKeepOrder) {
+  CellTable t;
+  t.SetColCount(3);
+  t.SetRowCount(8);
+  const char* rows[][2] = {{"abc", "z"}, {"ABC", "a"}, {"abc", "M"}, {"ABC", "m"}, {"Abc", "m"}};
+  for (int i = 0; i < 5; ++i) {
+    t.SetCell(1, 3 + i, rows[i][0]);
+    t.SetCell(2, 3 + i, rows[i][1]);
+  }
+  TableGridAccess grid(t);
+  SortStringGrid(grid, 1, Root());
+  // Rows 3, 4, 5 differ from each other only in case: they keep their order.
+  std::vector<std::string> got;
+  for (int32_t r = 3; r < 8; ++r)
+    got.push_back(std::string(t.Cell(1, r)) + std::string(t.Cell(2, r)));
+  EXPECT_EQ(got, (std::vector<std::string>{"ABCa", "abcM", "ABCm", "Abcm", "abcz"}));
+}
+
+TEST(Sort, RowsZeroToTwoFixedAndSmallGridsUnchanged) {
+  CellTable t;
+  t.SetColCount(2);
+  t.SetRowCount(3);
+  t.SetCell(1, 0, "z");
+  t.SetCell(1, 1, "y");
+  t.SetCell(1, 2, "x");
+  TableGridAccess grid(t);
+  SortStringGrid(grid, 1, Root());
+  Korr(grid, 1);
+  EXPECT_EQ(t.Cell(1, 0), "z");
+  EXPECT_EQ(t.Cell(1, 2), "x");
+  t.SetRowCount(5);
+  t.SetCell(1, 3, "b");
+  t.SetCell(1, 4, "a");
+  SortStringGrid(grid, 1, Root());
+  EXPECT_EQ(t.Cell(1, 0), "z");
+  EXPECT_EQ(t.Cell(1, 1), "y");
+  EXPECT_EQ(t.Cell(1, 2), "x");
+  EXPECT_EQ(t.Cell(1, 3), "a");
+  EXPECT_THROW(SortStringGrid(grid, 5, Root()), std::out_of_range);
+}
+
+TEST(Sort, GermanCollationAndAccents) {
+  CellTable t = Column({"Zebra", "Äpfel", "Apfel", "öl", "Ol", "resume", "résumé", "Resume"});
+  TableGridAccess grid(t);
+  SortOptions de;
+  de.locale = "de_DE";
+  SortStringGrid(grid, 1, de);
+  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"Apfel", "Äpfel", "Ol", "öl", "resume", "Resume",
+                                                   "résumé", "Zebra"}));
+}
+
+TEST(Sort, LocaleFromTheEnvironment) {
+  auto set = [](const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    value ? setenv(name, value, 1) : unsetenv(name);
+#endif
+  };
+  set("LC_ALL", "de_DE.UTF-8");
+  EXPECT_EQ(CollationLocale(), "de_DE");
+  set("LC_ALL", nullptr);
+  set("LC_COLLATE", "sv_SE@euro");
+  EXPECT_EQ(CollationLocale(), "sv_SE");
+  set("LC_COLLATE", nullptr);
+  set("LANG", "C.UTF-8");
+  EXPECT_EQ(CollationLocale(), "");
+  set("LC_ALL", "C.UTF-8");
+}
+
+// Against a plain comparison sort: key cells by collation, then the row text, stable.
+TEST(Sort, AgreesWithDirectCollationOnRandomTables) {
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* collator = ucol_open("de", &status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  ucol_setStrength(collator, UCOL_SECONDARY);
+  std::mt19937 random(3);
+  const std::vector<std::string> words{"",  "a",  "A", "ä", "b",   "ab", "aB", "Äb",
+                                       "0", "00", "-", " ", "x y", "ß",  "ss", "z"};
+  for (int round = 0; round < 4; ++round) {
+    const int32_t cols = 2 + round;
+    const int32_t rows = round == 3 ? 30000 : 300;  // the last one runs on several threads
+    CellTable t;
+    t.SetColCount(cols);
+    t.SetRowCount(rows + 3);
+    for (int32_t r = 3; r < rows + 3; ++r) {
+      for (int32_t c = 1; c < cols; ++c) {
+        std::string text = words[random() % words.size()];
+        if (c == cols - 1 && random() % 2) text += std::string(40, 'q');  // long row texts
+        t.SetCell(c, r, text);
+      }
+    }
+    std::vector<int32_t> expected(static_cast<size_t>(rows));
+    for (int32_t i = 0; i < rows; ++i) expected[static_cast<size_t>(i)] = i + 3;
+    auto text_of = [&](int32_t r) {
+      std::string s = "\r\n";  // column 0 is empty
+      for (int32_t c = 1; c < cols; ++c) s += std::string(t.Cell(c, r)) + "\r\n";
+      return s;
+    };
+    auto coll = [&](std::string_view a, std::string_view b) {
+      UErrorCode st = U_ZERO_ERROR;
+      return ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                              static_cast<int32_t>(b.size()), &st);
+    };
+    const int32_t key = 1 + round % (cols - 1);
+    std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+      const UCollationResult k = coll(t.Cell(key, a), t.Cell(key, b));
+      if (k != UCOL_EQUAL) return k == UCOL_LESS;
+      return coll(text_of(a), text_of(b)) == UCOL_LESS;
+    });
+    CellTable copy = t;
+    TableGridAccess grid(copy);
+    SortOptions de;
+    de.locale = "de";
+    SortStringGrid(grid, key, de);
+    for (int32_t i = 0; i < rows; ++i) {
+      const int32_t from = expected[static_cast<size_t>(i)];
+      for (int32_t c = 1; c < cols; ++c)
+        ASSERT_EQ(copy.Cell(c, 3 + i), t.Cell(c, from)) << "round " << round << " row " << i;
+    }
+  }
+  ucol_close(collator);
+}
+
+}  // namespace
+}  // namespace acctsort::core
