@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QMimeData>
 
+#include "dialogs.h"
+
 namespace acctsort::toolkit {
 
 void TApplication::ProcessMessages() {
@@ -20,6 +22,10 @@ void TApplication::Terminate() {
 int TApplication::Run() {
   if (terminated_) return 0;
   return QApplication::exec();
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  MessageDlg(error.what(), mtError, mbOKOnly, 0);
 }
 
 std::string TApplication::Title() const {

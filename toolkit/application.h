@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <exception>
 #include <string>
 
 namespace acctsort::toolkit {
@@ -15,6 +16,9 @@ class TApplication {
   bool Terminated() const { return terminated_; }
   // Runs the message loop (needs a QApplication); returns its exit code.
   int Run();
+  // What the message loop does with an exception out of an event handler: an error box with
+  // its message.
+  void ShowException(const std::exception& error);
 
   std::string Title() const;
   void SetTitle(const std::string& title);

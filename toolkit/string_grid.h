@@ -265,7 +265,8 @@ class TStringGrid : public QAbstractScrollArea {
   void HideEditor();
   void PlaceEditor();
   bool HandleEditorKey(QKeyEvent* event);
-  void DeliverTypedText(const QString& text, bool to_editor);
+  // Runs KeyPress for typed text; true when the text was used up (discarded or inserted).
+  bool DeliverTypedText(const QString& text, bool in_editor);
 
   // property plumbing
   QString OptionsText() const;

@@ -73,6 +73,8 @@ class TLabel : public QLabel, public TControl<TLabel> {
   Q_PROPERTY(QString FontColor READ FontColorText WRITE SetFontColorText)
   Q_PROPERTY(QString FontStyle READ FontStyleText WRITE SetFontStyleText)
   Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+  // The text, through SetCaption so that AutoSize follows it.
+  Q_PROPERTY(QString Caption READ CaptionText WRITE SetCaptionText)
 
  public:
   explicit TLabel(QWidget* parent = nullptr);
@@ -82,6 +84,8 @@ class TLabel : public QLabel, public TControl<TLabel> {
   void SetAutoSize(bool on);
 
  private:
+  QString CaptionText() const { return text(); }
+  void SetCaptionText(const QString& text) { SetCaption(text.toStdString()); }
   bool auto_size_ = true;
 };
 

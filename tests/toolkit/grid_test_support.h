@@ -1,0 +1,47 @@
+// Helpers for driving a grid in tests: showing it, answering message boxes, reading pixels.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "toolkit.h"
+
+namespace acctsort::testing {
+
+// Records every message box and answers it with `answer`; restores the real boxes on exit.
+class MessageBoxRecorder {
+ public:
+  explicit MessageBoxRecorder(toolkit::TModalResult answer = toolkit::mrOK) : answer_(answer) {
+    previous_ = toolkit::SetMessageBoxHandler([this](const toolkit::MessageBoxRequest& request) {
+      requests.push_back(request);
+      return answer_;
+    });
+  }
+  ~MessageBoxRecorder() { toolkit::SetMessageBoxHandler(std::move(previous_)); }
+  void Answer(toolkit::TModalResult answer) { answer_ = answer; }
+
+  std::vector<toolkit::MessageBoxRequest> requests;
+
+ private:
+  toolkit::TModalResult answer_;
+  toolkit::MessageBoxHandler previous_;
+};
+
+// Shows the widget at a fixed size and waits until it can take input.
+inline void ShowForTest(QWidget* widget, int width, int height) {
+  widget->resize(width, height);
+  widget->show();
+  widget->activateWindow();
+  (void)QTest::qWaitForWindowExposed(widget);
+  QApplication::processEvents();
+}
+
+// The colour of one pixel of a grab, as $00BBGGRR.
+inline toolkit::TColor PixelAt(const QImage& image, int x, int y) {
+  return toolkit::FromQColor(image.pixelColor(x, y));
+}
+
+}  // namespace acctsort::testing

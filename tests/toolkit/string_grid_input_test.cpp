@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include "grid_test_support.h"
+#include "toolkit.h"
+
+namespace acctsort::toolkit {
+namespace {
+
+// Refuses column 3, and records the mouse hooks and the focus loss.
+class ProbeGrid : public TStringGrid {
+ public:
+  using TStringGrid::TStringGrid;
+  bool SelectCell(int col, int row) override {
+    asked.push_back({col, row});
+    return col != refused_col && TStringGrid::SelectCell(col, row);
+  }
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+    downs.push_back(shift);
+    TStringGrid::MouseDown(button, shift, x, y);
+  }
+  void KeyPress(char& key) override {
+    if (key == 'x') key = 0;
+    if (key == ',') key = '.';
+    TStringGrid::KeyPress(key);
+  }
+  void DoExit() override {
+    ++exits;
+    TStringGrid::DoExit();
+  }
+  int refused_col = -1;
+  std::vector<TGridCoord> asked;
+  std::vector<TShiftState> downs;
+  int exits = 0;
+};
+
+class StringGridInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid = new ProbeGrid(&window);
+    grid->setGeometry(0, 0, 400, 200);
+    other = new QPushButton("other", &window);
+    other->setGeometry(0, 210, 80, 25);
+    acctsort::testing::ShowForTest(&window, 420, 240);
+    grid->setFocus();
+    QApplication::processEvents();
+  }
+
+  QPoint Centre(int col, int row) {
+    const TRect r = grid->CellRect(col, row);
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  }
+  void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
+             Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* vp = grid->viewport();
+    QMouseEvent event(type, pos, vp->mapToGlobal(pos),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, mods);
+    QApplication::sendEvent(vp, &event);
+  }
+  void Drag(QPoint from, QPoint to) {
+    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = grid->InplaceEditor() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid;
+    QTest::keyClick(target, key, mods);
+  }
+  void Type(const char* text) {
+    QWidget* target = grid->InplaceEditor() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid;
+    QTest::keyClicks(target, text);
+  }
+
+  QWidget window;
+  ProbeGrid* grid = nullptr;
+  QPushButton* other = nullptr;
+};
+
+TEST_F(StringGridInputTest, ClickMovesTheCurrentCellWithShiftLeft) {
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(3, 2));
+  EXPECT_EQ(grid->Col(), 3);
+  EXPECT_EQ(grid->Row(), 2);
+  EXPECT_EQ(grid->Selection(), (TGridRect{3, 2, 3, 2}));
+  ASSERT_FALSE(grid->downs.empty());
+  EXPECT_EQ(grid->downs.back(), TShiftState{ssLeft});
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, Centre(3, 2));
+  EXPECT_EQ(grid->downs.back(), (TShiftState{ssLeft, ssDouble}));
+}
+
+TEST_F(StringGridInputTest, ClickOnAFixedCellKeepsTheCurrentCell) {
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(0, 3));
+  EXPECT_EQ(grid->Col(), 1);
+  EXPECT_EQ(grid->Row(), 1);
+}
+
+TEST_F(StringGridInputTest, DragAndShiftClickSelectARange) {
+  Drag(Centre(1, 1), Centre(3, 3));
+  EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 3, 3}));
+  EXPECT_EQ(grid->Col(), 1);
+  EXPECT_EQ(grid->Row(), 1);
+  Mouse(QEvent::MouseButtonPress, Centre(2, 4), Qt::LeftButton, Qt::ShiftModifier);
+  Mouse(QEvent::MouseButtonRelease, Centre(2, 4), Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 2, 4}));
+
+  grid->SetOptions(grid->Options() - goRangeSelect);
+  Drag(Centre(3, 1), Centre(4, 3));
+  EXPECT_EQ(grid->Selection(), (TGridRect{3, 1, 3, 1}));
+}
+
+TEST_F(StringGridInputTest, KeysMoveTheCurrentCellAndShiftArrowsExtend) {
+  grid->SetColCount(8);
+  grid->SetRowCount(30);
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int col, row;
+  };
+  const Step steps[] = {
+      {Qt::Key_Right, {}, 2, 1},
+      {Qt::Key_Down, {}, 2, 2},
+      {Qt::Key_Left, {}, 1, 2},
+      {Qt::Key_Left, {}, 1, 2},  // fixed column stops it
+      {Qt::Key_Up, {}, 1, 1},
+      {Qt::Key_Up, {}, 1, 1},
+      {Qt::Key_End, {}, 7, 1},
+      {Qt::Key_Home, {}, 1, 1},
+      {Qt::Key_End, Qt::ControlModifier, 7, 29},
+      {Qt::Key_Home, Qt::ControlModifier, 1, 1},
+  };
+  for (const Step& s : steps) {
+    Key(s.key, s.mods);
+    EXPECT_EQ(grid->Col(), s.col) << s.key;
+    EXPECT_EQ(grid->Row(), s.row) << s.key;
+  }
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(grid->Row(), 1 + grid->VisibleRowCount());
+  EXPECT_GE(grid->VisibleRowCount(), 5);
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(grid->Row(), 1);
+
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 2, 3}));
+  EXPECT_EQ(grid->Col(), 1);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(grid->Selection(), (TGridRect{2, 1, 2, 1}));
+}
+
+TEST_F(StringGridInputTest, TabMovesBetweenCellsOnlyWithGoTabs) {
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(grid->Col(), 1);
+  EXPECT_TRUE(other->hasFocus());
+  grid->setFocus();
+  grid->SetOptions(grid->Options() + goTabs);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(grid->Col(), 2);
+  grid->MoveTo(4, 1);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(grid->Col(), 1);
+  EXPECT_EQ(grid->Row(), 2);
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(grid->Col(), 4);
+  EXPECT_EQ(grid->Row(), 1);
+  EXPECT_TRUE(grid->hasFocus());
+}
+
+TEST_F(StringGridInputTest, DownAtTheLastRowAppendsARowOnlyWithGoAutoAddRows) {
+  grid->MoveTo(1, 4);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(grid->RowCount(), 5);
+  EXPECT_EQ(grid->Row(), 4);
+  grid->SetOptions(grid->Options() + goAutoAddRows);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(grid->RowCount(), 6);
+  EXPECT_EQ(grid->Row(), 5);
+}
+
+TEST_F(StringGridInputTest, SelectCellFalseKeepsTheCell) {
+  grid->refused_col = 3;
+  grid->MoveTo(2, 2);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(grid->Col(), 2);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(3, 3));
+  EXPECT_EQ(grid->Col(), 2);
+  EXPECT_EQ(grid->Row(), 2);
+  ASSERT_FALSE(grid->asked.empty());
+  EXPECT_EQ(grid->asked.back(), (TGridCoord{3, 3}));
+  grid->SetCol(3);
+  EXPECT_EQ(grid->Col(), 2);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(grid->Row(), 3);
+}
+
+TEST_F(StringGridInputTest, TypingOpensTheEditorAndEnterCommits) {
+  grid->SetOptions(grid->Options() + goEditing);
+  grid->SetCells(1, 1, "old");
+  Type("ab");
+  ASSERT_TRUE(grid->EditorMode());
+  EXPECT_EQ(grid->InplaceEditor()->text(), "ab");
+  EXPECT_EQ(grid->Cells(1, 1), "ab");  // the cell follows the editor as the user types
+  Key(Qt::Key_Return);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_TRUE(grid->hasFocus());
+  EXPECT_EQ(grid->Cells(1, 1), "ab");
+}
+
+TEST_F(StringGridInputTest, EscapePutsTheOldTextBackAndF2EditsIt) {
+  grid->SetOptions(grid->Options() + goEditing);
+  grid->SetCells(1, 1, "old");
+  Key(Qt::Key_F2);
+  ASSERT_TRUE(grid->EditorMode());
+  Type("er");
+  EXPECT_EQ(grid->Cells(1, 1), "older");
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_EQ(grid->Cells(1, 1), "old");
+}
+
+TEST_F(StringGridInputTest, KeyPressCanDiscardOrChangeTypedKeys) {
+  grid->SetOptions(grid->Options() + goEditing);
+  Type("1,5x");
+  EXPECT_EQ(grid->Cells(1, 1), "1.5");
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(grid->Cells(1, 1), "1.");
+}
+
+TEST_F(StringGridInputTest, ArrowsInTheEditorCommitAndMove) {
+  grid->SetOptions(grid->Options() + goEditing);
+  Type("top");
+  Key(Qt::Key_Down);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_EQ(grid->Row(), 2);
+  EXPECT_EQ(grid->Cells(1, 1), "top");
+}
+
+TEST_F(StringGridInputTest, EditingNeedsGoEditingAndAutoEdit) {
+  Type("ab");
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_EQ(grid->Cells(1, 1), "");
+  grid->SetOptions(grid->Options() + goEditing);
+  grid->SetAutoEdit(false);
+  Type("ab");
+  EXPECT_FALSE(grid->EditorMode());
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, Centre(1, 1));
+  EXPECT_TRUE(grid->EditorMode());
+}
+
+TEST_F(StringGridInputTest, LeavingTheGridCallsDoExitOnceAndClosesTheEditor) {
+  grid->SetOptions(grid->Options() + goEditing);
+  Type("v");
+  ASSERT_TRUE(grid->EditorMode());
+  EXPECT_EQ(grid->exits, 0);  // the editor taking the focus is no exit
+  other->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(grid->exits, 1);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_EQ(grid->Cells(1, 1), "v");
+  grid->setFocus();
+  other->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(grid->exits, 2);
+}
+
+TEST_F(StringGridInputTest, DraggingAColumnBorderResizesTheColumn) {
+  grid->SetOptions(grid->Options() + goColSizing);
+  const TRect header = grid->CellRect(1, 0);
+  const QPoint border(header.Right, (header.Top + header.Bottom) / 2);
+  Drag(border, border + QPoint(30, 0));
+  EXPECT_EQ(grid->ColWidths(1), 94);
+  EXPECT_EQ(grid->Col(), 1);
+}
+
+TEST_F(StringGridInputTest, HeaderClickSortsWhenColumnClickSortsIsOn) {
+  grid->SetColumnClickSorts(true);
+  const char* texts[] = {"pear", "apple", "fig", "kiwi"};
+  for (int r = 1; r < 5; ++r) {
+    grid->SetCells(2, r, texts[r - 1]);
+    grid->SetCells(1, r, std::to_string(r));
+  }
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(2, 0));
+  EXPECT_EQ(grid->Cells(2, 1), "apple");
+  EXPECT_EQ(grid->Cells(1, 1), "2");
+  EXPECT_EQ(grid->Cells(2, 4), "pear");
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(2, 0));
+  EXPECT_EQ(grid->Cells(2, 1), "pear");
+}
+
+}  // namespace
+}  // namespace acctsort::toolkit
