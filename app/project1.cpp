@@ -2,9 +2,21 @@
 #include <QApplication>
 
 #include "cli.h"
+#include "controls.h"
+#include "grid_classes.h"
+#include "start_options.h"
+#include "toolkit.h"
+#include "unit1.h"
 
 int main(int argc, char** argv) {
   if (acctsort::cli::IsCommandLine(argc, argv)) return acctsort::cli::Run(argc, argv);
+  const std::string output_dir = acctsort::app::OutputDirOption(argc, argv);
+
   QApplication app(argc, argv);
-  return 0;
+  acctsort::toolkit::Application()->SetScaled(true);
+  acctsort::grids::RegisterGridClasses();
+  acctsort::toolkit::RegisterControlClasses();
+  acctsort::app::TForm1 Form1(output_dir);
+  Form1.show();
+  return acctsort::toolkit::Application()->Run();
 }

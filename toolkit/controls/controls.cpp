@@ -13,8 +13,10 @@ struct StyleName {
   const char* name;
   TFontStyle style;
 };
-constexpr StyleName kStyleNames[] = {
-    {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+constexpr StyleName kStyleNames[] = {{"fsBold", fsBold},
+                                     {"fsItalic", fsItalic},
+                                     {"fsUnderline", fsUnderline},
+                                     {"fsStrikeOut", fsStrikeOut}};
 
 std::string Trimmed(const std::string& s) {
   const size_t b = s.find_first_not_of(' ');
@@ -89,6 +91,11 @@ void TLabel::SetCaption(const std::string& caption) {
 void TLabel::SetAutoSize(bool on) {
   auto_size_ = on;
   if (on) adjustSize();
+}
+
+void TRadioButton::SetCaption(const std::string& caption) {
+  setText(QString::fromStdString(caption));
+  adjustSize();
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {

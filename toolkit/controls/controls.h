@@ -101,17 +101,24 @@ class TButton : public QPushButton, public TControl<TButton> {
   TNotifyEvent OnClick;
 };
 
-// Radio buttons with the same parent exclude each other.
+// Radio buttons with the same parent exclude each other. Like a label, it takes the size of
+// its caption.
 class TRadioButton : public QRadioButton, public TControl<TRadioButton> {
   Q_OBJECT
   Q_PROPERTY(QString FontColor READ FontColorText WRITE SetFontColorText)
   Q_PROPERTY(QString FontStyle READ FontStyleText WRITE SetFontStyleText)
+  Q_PROPERTY(QString Caption READ CaptionText WRITE SetCaptionText)
 
  public:
   explicit TRadioButton(QWidget* parent = nullptr) : QRadioButton(parent) {}
   std::string Caption() const { return text().toStdString(); }
+  void SetCaption(const std::string& caption);
   bool Checked() const { return isChecked(); }
   void SetChecked(bool on) { setChecked(on); }
+
+ private:
+  QString CaptionText() const { return text(); }
+  void SetCaptionText(const QString& text) { SetCaption(text.toStdString()); }
 };
 
 // A raised panel.

@@ -104,7 +104,9 @@ OpenDialogHandler SetOpenDialogHandler(OpenDialogHandler handler) {
   return previous;
 }
 
-TOpenDialog::TOpenDialog(QWidget* parent) : QWidget(parent) { hide(); }
+TOpenDialog::TOpenDialog(QWidget* parent) : QWidget(parent) {
+  hide();
+}
 
 bool TOpenDialog::Execute() {
   const OpenDialogRequest request{title_, filter_, initial_dir_, options_};

@@ -12,7 +12,13 @@
 
 namespace acctsort::toolkit {
 
-enum TOpenOption { ofAllowMultiSelect, ofNoChangeDir, ofEnableSizing, ofViewDetail, ofFileMustExist };
+enum TOpenOption {
+  ofAllowMultiSelect,
+  ofNoChangeDir,
+  ofEnableSizing,
+  ofViewDetail,
+  ofFileMustExist
+};
 using TOpenOptions = TSet<TOpenOption>;
 // "ofNoChangeDir,ofAllowMultiSelect"; throws EConvertError for an unknown name.
 TOpenOptions StringToOpenOptions(const std::string& text);

@@ -23,7 +23,8 @@ class TTreeItemDelegate : public QStyledItemDelegate {
     if (node == nullptr) return;
     TCustomDrawState state;
     const bool shows_selection = !tree_->hide_selection_ || tree_->hasFocus();
-    if (option.state.testFlag(QStyle::State_Selected) && shows_selection) state.Include(cdsSelected);
+    if (option.state.testFlag(QStyle::State_Selected) && shows_selection)
+      state.Include(cdsSelected);
     if (option.state.testFlag(QStyle::State_HasFocus)) state.Include(cdsFocused);
     if (option.state.testFlag(QStyle::State_MouseOver)) state.Include(cdsHot);
     if (!option.state.testFlag(QStyle::State_Enabled)) state.Include(cdsDisabled);
@@ -86,7 +87,9 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text) {
   return node;
 }
 
-void TTreeNodes::Clear() { tree_->clear(); }
+void TTreeNodes::Clear() {
+  tree_->clear();
+}
 
 int TTreeNodes::Count() const {
   int count = 0;

@@ -1,0 +1,147 @@
+// The main window: its controls (from unit1.ui), the working state of a session, and the
+// handlers of its commands. The handlers lock and restore the controls and hand the work to
+// the headless command code in app/core.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include <QWidget>
+
+#include "color_string_grid.h"
+#include "controls.h"
+#include "disp.h"
+#include "list_box.h"
+#include "open_dialog.h"
+#include "tree_view.h"
+
+namespace acctsort::app {
+
+using namespace acctsort::toolkit;
+using acctsort::grids::TColorStringGrid;
+
+// A fixed array indexed 1..N.
+template <typename T, int32_t N>
+class OneBased {
+ public:
+  static constexpr int32_t kSize = N;
+  T& operator[](int32_t i) { return items_.at(Index(i)); }
+  const T& operator[](int32_t i) const { return items_.at(Index(i)); }
+  void Fill(const T& value) { items_.fill(value); }
+  // Entries 1..count.
+  std::span<const T> First(int32_t count) const {
+    return std::span<const T>(items_).first(static_cast<size_t>(count));
+  }
+
+ private:
+  static size_t Index(int32_t i) {
+    if (i < 1 || i > N) throw std::out_of_range("index outside 1.." + std::to_string(N));
+    return static_cast<size_t>(i - 1);
+  }
+  std::array<T, N> items_{};
+};
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int32_t kMaxFiles = 10000;
+
+  // `output_dir` receives listN.csv and mergefile.txt.
+  explicit TForm1(std::string output_dir, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // ---- Controls, created from the form.
+  TButton* ButtonMerge;
+  TButton* ButtonDown;
+  TButton* ButtonSort;
+  TButton* ButtonImp;
+  TButton* ButtonClearList;
+  TButton* ButtonOpen;
+  TButton* ButtonClose;
+  TColorStringGrid* StringGrid1;
+  TEdit* EditSF;
+  TLabel* Label1;
+  TLabel* Label2;
+  TLabel* LabelName1;
+  TLabel* LabelAdd3;
+  TLabel* LabelAdd2;
+  TLabel* LabelAdd1;
+  TLabel* LabelTime1;
+  TLabel* LabelDate;
+  TLabel* LabelStart;
+  TLabel* LabelDatnam;
+  TLabel* LabelStart1;
+  TLabel* LabelEnd;
+  TLabel* LabelEnd1;
+  TLabel* LabelWait;
+  TLabel* LabelFiles;
+  TListBox* ListBox1;
+  TListBox* ListBoxFiles;
+  TOpenDialog* OpenDialog1;
+  TPanel* Panel1;
+  TRadioButton* RB1;
+  TRadioButton* RB2;
+  TTreeView* TreeViewFiles;
+  // Shown while a command works through files or rows.
+  TProgressBar* ProgressBar1;
+
+  // ---- Working state.
+  OneBased<std::string, kMaxFiles> filepath1;
+  OneBased<std::string, kMaxFiles> filenames1;
+  OneBased<std::string, kMaxFiles> zustand1;
+  int32_t anzfiles1 = 0;
+  int32_t spalten1 = 5;
+  int32_t zeilen1 = 0;
+  int32_t startposgrid1 = 0;
+  core::Disp disp;
+
+  const std::string& OutputDir() const { return output_dir_; }
+  // The merge's output file in the output folder.
+  std::string MergeTarget() const;
+
+  // ---- Handlers (unit1.cpp).
+  void FormShow(TObject* Sender);
+  void ButtonCloseClick(TObject* Sender);
+  void StringGrid1DrawCell(TObject* Sender, int32_t aCol, int32_t aRow, const TRect& aRect,
+                           TGridDrawState aState);
+  // ---- File selection and tree (unit1_files.cpp).
+  void ButtonOpenClick(TObject* Sender);
+  void ButtonClearListClick(TObject* Sender);
+  void TreeViewfuellen(int32_t anzf);
+  // Every file's name followed by its state text.
+  void TreeViewNamesWithStates();
+  void TreeViewFilesCustomDrawItem(TObject* Sender, TTreeNode* Node, TCustomDrawState State,
+                                   bool& DefaultDraw);
+  // ---- Commands (unit1_commands.cpp).
+  void ButtonImpClick(TObject* Sender);
+  void ButtonSortClick(TObject* Sender);
+  void ButtonDownClick(TObject* Sender);
+  void ButtonMergeClick(TObject* Sender);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class CommandFrame;
+
+  void BindControls();
+  // Entries of the three file arrays and the counters as after a reset.
+  void ResetWorkingState();
+  // The label's new text, painted at once.
+  static void SetCaption(TLabel* label, const std::string& caption);
+  static void SetEnabled(TButton* button, bool on);
+  void SetSortFieldEditable(bool on);
+  // Close, Open, Clear List, Impl./Concatenate and Check and Sort off; SortField read-only.
+  void LockFileAndSortButtons();
+
+  std::string output_dir_;
+  // A command is running: the window must not go away under it.
+  bool busy_ = false;
+};
+
+}  // namespace acctsort::app

@@ -1,0 +1,294 @@
+// The four commands: Impl./Concatenate, Check and Sort, Download, Merge. Each locks the
+// controls, sets its status labels, runs the headless command and restores the controls.
+#include <chrono>
+#include <future>
+
+#include "download.h"
+#include "grid_access.h"
+#include "import.h"
+#include "merge.h"
+#include "sorting.h"
+#include "unit1.h"
+
+namespace acctsort::app {
+namespace {
+
+// The commands see the grid through its own count accessors, so its colour matrix follows.
+class ColorGridAccess final : public core::GridAccess {
+ public:
+  explicit ColorGridAccess(TColorStringGrid& grid) : grid_(grid) {}
+  int32_t ColCount() const override { return grid_.GetColCount(); }
+  int32_t RowCount() const override { return grid_.GetRowCount(); }
+  void SetColCount(int32_t count) override { grid_.SetColCount(count); }
+  void SetRowCount(int32_t count) override { grid_.SetRowCount(count); }
+  CellTable& Table() override { return grid_.Table(); }
+  const CellTable& Table() const override { return grid_.Table(); }
+
+ private:
+  TColorStringGrid& grid_;
+};
+
+std::string Now() {
+  return TimeToStr(Time());
+}
+
+int Permille(int64_t done, int64_t total) {
+  return total <= 0 ? 0 : static_cast<int>(done * 1000 / total);
+}
+
+// Runs `work` on another thread and keeps the window painted until it is done. Only for
+// work that reads the grid, never for work that changes it.
+template <typename F>
+auto WhilePainting(F work) {
+  auto result = std::async(std::launch::async, std::move(work));
+  while (result.wait_for(std::chrono::milliseconds(30)) != std::future_status::ready)
+    ProcessMessages();
+  return result.get();
+}
+
+}  // namespace
+
+// While a command runs: the window refuses to close and shows the progress bar.
+class CommandFrame {
+ public:
+  explicit CommandFrame(TForm1& form, bool known_end) : form_(form) {
+    form_.busy_ = true;
+    form_.ProgressBar1->SetRange(0, known_end ? 1000 : 0);
+    form_.ProgressBar1->SetPosition(0);
+    form_.ProgressBar1->SetVisible(true);
+  }
+  ~CommandFrame() {
+    form_.ProgressBar1->SetVisible(false);
+    form_.busy_ = false;
+  }
+  CommandFrame(const CommandFrame&) = delete;
+  CommandFrame& operator=(const CommandFrame&) = delete;
+
+ private:
+  TForm1& form_;
+};
+
+namespace {
+
+class ImportProgress final : public core::ImportObserver {
+ public:
+  explicit ImportProgress(TForm1& form, std::function<void()> lock)
+      : form_(form), lock_(std::move(lock)) {}
+  void FileStarting(int32_t k, std::string_view /*name*/) override {
+    ProcessMessages();
+    lock_();
+    form_.LabelDatnam->SetCaption(std::string(core::LabelName(form_.filenames1[k])));
+    form_.LabelDatnam->Refresh();
+    ProcessMessages();
+  }
+  void FileDone(int32_t /*k*/, bool ok, int32_t F, int32_t C, std::string_view) override {
+    if (!ok) return;
+    form_.LabelAdd2->SetCaption("F:" + std::to_string(F));
+    form_.LabelAdd3->SetCaption("C:" + std::to_string(C));
+    form_.LabelAdd2->Refresh();
+    form_.LabelAdd3->Refresh();
+  }
+  void Pump() override { ProcessMessages(); }
+  void RowsPlaced(int64_t done, int64_t total) override {
+    form_.ProgressBar1->SetPosition(Permille(done, total));
+  }
+
+ private:
+  TForm1& form_;
+  std::function<void()> lock_;
+};
+
+class MergeProgress final : public core::MergeObserver {
+ public:
+  explicit MergeProgress(TForm1& form, std::function<void()> lock)
+      : form_(form), lock_(std::move(lock)) {}
+  void FileStarting(int32_t i, std::string_view /*name*/) override {
+    ProcessMessages();
+    lock_();
+    form_.LabelTime1->SetCaption("Merge");
+    form_.LabelDatnam->SetCaption(
+        std::string(core::LabelName(core::TrimPath(form_.filenames1[i]))));
+    form_.LabelTime1->Refresh();
+    form_.LabelDatnam->Refresh();
+    form_.ProgressBar1->SetPosition(Permille(i - 1, form_.anzfiles1));
+  }
+  void Pump() override { ProcessMessages(); }
+  void LinesWritten(int64_t /*done*/, int64_t /*total*/) override {}
+
+ private:
+  TForm1& form_;
+  std::function<void()> lock_;
+};
+
+}  // namespace
+
+void TForm1::ButtonImpClick(TObject* /*Sender*/) {
+  CommandFrame frame(*this, true);
+  ListBox1->Clear();
+  StringGrid1->Clear();
+  SetEnabled(ButtonMerge, false);
+  SetEnabled(ButtonDown, false);
+  LockFileAndSortButtons();
+  SetCaption(LabelTime1, "Impl./Concatenate");
+  SetCaption(LabelAdd2, "_");
+  SetCaption(LabelAdd3, "_");
+  LabelWait->SetVisible(true);
+  SetCaption(LabelStart1, "");
+  SetCaption(LabelEnd1, "");
+  SetCaption(LabelDatnam, "_");
+  ProcessMessages();
+  SetCaption(LabelStart1, Now());
+
+  // A repeated import starts afresh, from the files alone.
+  startposgrid1 = 0;
+  zustand1.Fill(std::string(core::kStateOk));
+  ColorGridAccess grid(*StringGrid1);
+  ImportProgress progress(*this, [this] {
+    SetEnabled(ButtonDown, false);
+    LockFileAndSortButtons();
+  });
+  try {
+    const core::ImportResult result = core::ImportFiles(filepath1.First(anzfiles1), grid, progress);
+    for (int32_t k = 1; k <= anzfiles1 && k <= static_cast<int32_t>(result.files.size()); ++k)
+      zustand1[k] = result.files[static_cast<size_t>(k - 1)].state;
+    spalten1 = result.spalten1;
+    startposgrid1 = result.startposgrid1;
+  } catch (const std::exception&) {
+    // Whatever was placed stays; the files not reached keep their state.
+    spalten1 = core::sgnum(grid);
+  }
+  TreeViewNamesWithStates();
+  zeilen1 = startposgrid1;
+  StringGrid1->Refresh();
+
+  SetCaption(LabelEnd1, Now());
+  SetEnabled(ButtonSort, true);
+  SetSortFieldEditable(true);
+  LabelWait->SetVisible(false);
+  SetCaption(LabelDatnam, "_");
+  for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList}) SetEnabled(b, true);
+  SetEnabled(ButtonImp, anzfiles1 > 0);
+  SetEnabled(ButtonDown, true);
+}
+
+void TForm1::ButtonSortClick(TObject* /*Sender*/) {
+  CommandFrame frame(*this, false);
+  const bool sort_was_on = ButtonSort->Enabled();
+  ListBox1->Clear();
+  SetEnabled(ButtonMerge, false);
+  SetEnabled(ButtonDown, false);
+  LockFileAndSortButtons();
+  SetCaption(LabelTime1, "Sort");
+  for (TLabel* label : {LabelDatnam, LabelStart1, LabelEnd1, LabelAdd2, LabelAdd3})
+    SetCaption(label, "_");
+  ProcessMessages();
+
+  const std::optional<int32_t> column = core::CheckSortField(EditSF->Text(), spalten1);
+  if (column) {
+    SetCaption(LabelStart1, Now());
+    ColorGridAccess grid(*StringGrid1);
+    try {
+      core::Korr(grid, *column);
+    } catch (const std::exception&) {
+    }
+    try {
+      core::SortOptions options;
+      options.pump = [] { ProcessMessages(); };
+      core::SortStringGrid(grid, *column, options);
+    } catch (const std::exception&) {
+    }
+  }
+  SetCaption(LabelEnd1, Now());
+  if (!column) ShowMessage("No correct Parameters.");
+  StringGrid1->Refresh();
+
+  for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList}) SetEnabled(b, true);
+  SetEnabled(ButtonSort, sort_was_on);
+  SetSortFieldEditable(sort_was_on);
+  SetEnabled(ButtonImp, anzfiles1 > 0);
+  SetEnabled(ButtonDown, true);
+}
+
+void TForm1::ButtonDownClick(TObject* /*Sender*/) {
+  CommandFrame frame(*this, false);
+  const bool sort_was_on = ButtonSort->Enabled();
+  SetEnabled(ButtonMerge, false);
+  SetEnabled(ButtonDown, false);
+  LockFileAndSortButtons();
+  SetCaption(LabelTime1, "");
+  for (TLabel* label : {LabelDatnam, LabelStart1, LabelEnd1, LabelAdd2, LabelAdd3})
+    SetCaption(label, "_");
+  ProcessMessages();
+
+  const CellTable& table = StringGrid1->Table();
+  const std::string dir = output_dir_;
+  const core::DownloadResult result =
+      WhilePainting([&table, dir] { return core::DownloadTable(table, dir); });
+  ShowMessage(core::DownloadMessage(result));
+  StringGrid1->Refresh();
+
+  for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList}) SetEnabled(b, true);
+  SetEnabled(ButtonSort, sort_was_on);
+  SetSortFieldEditable(sort_was_on);
+  SetEnabled(ButtonImp, anzfiles1 > 0);
+  SetEnabled(ButtonDown, true);
+}
+
+void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
+  CommandFrame frame(*this, true);
+  zustand1.Fill(std::string(core::kStateOk));
+  const bool sort_was_on = ButtonSort->Enabled();
+  ListBox1->Clear();
+  SetEnabled(ButtonMerge, false);
+  SetEnabled(ButtonDown, false);
+  LockFileAndSortButtons();
+  LabelWait->SetVisible(true);
+  SetCaption(LabelTime1, "");
+  SetCaption(LabelAdd2, "_");
+  SetCaption(LabelAdd3, "_");
+  SetCaption(LabelStart1, Now());
+  ProcessMessages();
+
+  const std::string target = MergeTarget();
+  MergeProgress progress(*this, [this] {
+    SetEnabled(ButtonDown, false);
+    LockFileAndSortButtons();
+  });
+  try {
+    const core::MergeResult result =
+        core::CopyExcelFiles(filepath1.First(anzfiles1), target, progress);
+    if (result.outcome != core::MergeOutcome::Refused) {
+      for (int32_t i = 1; i <= anzfiles1 && i <= static_cast<int32_t>(result.files.size()); ++i)
+        zustand1[i] = result.files[static_cast<size_t>(i - 1)].state;
+      if (anzfiles1 > 0) TreeViewNamesWithStates();
+    }
+    SetCaption(LabelEnd1, Now());
+    LabelWait->SetVisible(false);
+    SetCaption(LabelDatnam, "_");
+    ShowMessage(core::MergeMessage(result.outcome, target));
+  } catch (const std::exception&) {
+    LabelWait->SetVisible(false);
+    SetCaption(LabelDatnam, "_");
+  }
+
+  for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList}) SetEnabled(b, true);
+  SetEnabled(ButtonSort, sort_was_on);
+  SetSortFieldEditable(sort_was_on);
+  SetEnabled(ButtonImp, anzfiles1 > 0);
+  SetEnabled(ButtonDown, false);
+  LabelWait->SetVisible(false);
+  SetCaption(LabelDatnam, "_");
+}
+
+std::string TForm1::MergeTarget() const {
+#ifdef _WIN32
+  constexpr char kSeparator = '\\';
+#else
+  constexpr char kSeparator = '/';
+#endif
+  std::string path = output_dir_;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += kSeparator;
+  return path + "mergefile.txt";
+}
+
+}  // namespace acctsort::app

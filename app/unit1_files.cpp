@@ -1,0 +1,121 @@
+// Open, Clear List and the file tree.
+#include <string>
+
+#include "import.h"
+#include "unit1.h"
+
+namespace acctsort::app {
+namespace {
+
+// The text after the last folder separator, or after a drive colon ("c:name.xls").
+std::string NamePart(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  if (cut == std::string::npos && path.size() >= 2 && path[1] == ':') cut = 1;
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The list line of a file: the last 30 bytes of "..." and its name.
+std::string ListLine(const std::string& name) {
+  const std::string line = "..." + name;
+  return line.size() > 30 ? line.substr(line.size() - 30) : line;
+}
+
+}  // namespace
+
+void TForm1::ButtonOpenClick(TObject* /*Sender*/) {
+  ListBox1->Clear();
+  SetEnabled(ButtonDown, false);
+  SetEnabled(ButtonMerge, false);
+  ButtonClearListClick(ButtonClearList);
+  for (TLabel* label : {LabelDatnam, LabelAdd2, LabelAdd3}) SetCaption(label, "_");
+  LockFileAndSortButtons();
+
+  OpenDialog1->SetFilter(RB2->Checked() ? "CSV Files|*.csv" : "Excel Files|*.xls*");
+  OpenDialog1->SetOptions(OpenDialog1->Options() + ofAllowMultiSelect + ofNoChangeDir);
+  size_t dropped = 0;
+  if (OpenDialog1->Execute()) {
+    const std::vector<std::string>& files = OpenDialog1->Files();
+    const size_t taken = std::min(files.size(), static_cast<size_t>(kMaxFiles));
+    dropped = files.size() - taken;
+    for (size_t k = 0; k < taken; ++k) {
+      const int32_t i = static_cast<int32_t>(k) + 1;
+      filepath1[i] = files[k];
+      filenames1[i] = NamePart(files[k]);
+      ListBoxFiles->Add(ListLine(filenames1[i]));
+    }
+    anzfiles1 = static_cast<int32_t>(taken);
+  }
+
+  TreeViewFiles->Items().Clear();
+  TreeViewfuellen(anzfiles1);
+  for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList}) SetEnabled(b, true);
+  if (anzfiles1 > 0) {
+    SetEnabled(ButtonImp, true);
+    SetEnabled(ButtonMerge, true);
+  }
+  if (dropped > 0) {
+    ShowMessage("Only the first " + std::to_string(kMaxFiles) + " files are used; the other " +
+                std::to_string(dropped) + " were left out.");
+  }
+}
+
+void TForm1::ButtonClearListClick(TObject* /*Sender*/) {
+  anzfiles1 = 0;
+  spalten1 = 5;
+  zeilen1 = 0;
+  ListBox1->Clear();
+  ListBoxFiles->Clear();
+  TreeViewFiles->Items().Clear();
+  for (TButton* b : {ButtonMerge, ButtonDown, ButtonImp, ButtonSort}) SetEnabled(b, false);
+  SetSortFieldEditable(false);
+  EditSF->SetText("1");
+  SetCaption(LabelTime1, "");
+  for (TLabel* label : {LabelDatnam, LabelStart1, LabelEnd1, LabelAdd2, LabelAdd3})
+    SetCaption(label, "_");
+  StringGrid1->Clear();
+  StringGrid1->SetColCount(5);
+  StringGrid1->SetRowCount(5);
+  StringGrid1->Refresh();
+  ResetWorkingState();
+}
+
+void TForm1::TreeViewfuellen(int32_t anzf) {
+  for (int32_t i = 1; i <= anzf; ++i) TreeViewFiles->Items().Add(nullptr, filenames1[i]);
+  TreeViewFiles->Refresh();
+}
+
+void TForm1::TreeViewNamesWithStates() {
+  TreeViewFiles->Items().Clear();
+  for (int32_t i = 1; i <= anzfiles1; ++i) {
+    TreeViewFiles->Items().Add(nullptr, filenames1[i]);
+    TreeViewFiles->Items().Add(nullptr, zustand1[i]);
+  }
+  TreeViewFiles->Refresh();
+}
+
+void TForm1::TreeViewFilesCustomDrawItem(TObject* /*Sender*/, TTreeNode* Node,
+                                         TCustomDrawState State, bool& DefaultDraw) {
+  DefaultDraw = false;
+  TCanvas* canvas = TreeViewFiles->Canvas();
+  canvas->Brush().SetColor(State.Contains(cdsSelected) ? clGradientActiveCaption
+                                                       : TreeViewFiles->Color());
+  canvas->FillRect(Node->DisplayRect(false));
+  canvas->Font().SetColor(TreeViewFiles->Font().Color());
+  canvas->Font().SetStyle(TreeViewFiles->Font().Style());
+
+  const std::string text = Node->Text();
+  if (text == core::kStateError) {
+    canvas->Font().SetStyle({fsBold});
+    canvas->Font().SetColor(clRed);
+  } else if (text == core::kStateOk) {
+    canvas->Font().SetStyle({fsBold});
+    canvas->Font().SetColor(clGreen);
+  } else {
+    canvas->Font().SetStyle({});
+    canvas->Font().SetColor(clBlack);
+  }
+  const TRect where = Node->DisplayRect(true);
+  canvas->TextRect(where, where.Left, where.Top, text);
+}
+
+}  // namespace acctsort::app
