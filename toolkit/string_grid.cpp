@@ -102,11 +102,28 @@ void TGridRowStrings::Assign(const TGridRowStrings& other) {
   SetText(other.Text());
 }
 
+// ---- Designing state at creation
+
+namespace {
+int designing_scopes = 0;
+}  // namespace
+
+TDesigningScope::TDesigningScope() {
+  ++designing_scopes;
+}
+TDesigningScope::~TDesigningScope() {
+  --designing_scopes;
+}
+bool TDesigningScope::Active() {
+  return designing_scopes > 0;
+}
+
 // ---- TStringGrid: construction
 
 TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent), canvas_(this) {
   options_ = {goFixedVertLine, goFixedHorzLine, goVertLine,
               goHorzLine,      goRangeSelect,   goSmoothScroll};
+  if (TDesigningScope::Active()) component_state_.Include(csDesigning);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);

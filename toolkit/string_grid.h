@@ -57,6 +57,17 @@ enum TAutoAdvance { aaNone, aaDown, aaRight, aaLeft };
 
 class TStringGrid;
 
+// While one exists, grids are created in the designing state (as a form designer creates
+// them), so their constructors see csDesigning.
+class TDesigningScope {
+ public:
+  TDesigningScope();
+  ~TDesigningScope();
+  TDesigningScope(const TDesigningScope&) = delete;
+  TDesigningScope& operator=(const TDesigningScope&) = delete;
+  static bool Active();
+};
+
 // One row seen as a list of strings: item i is the cell of column i.
 class TGridRowStrings {
  public:
