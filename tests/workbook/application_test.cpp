@@ -97,6 +97,7 @@ const BadInput kBadInputs[] = {
     {"TextNamedXlsx", "t.xlsx", "a;b\n", "named .xlsx but is not a workbook"},
     {"ZipNamedCsv", "z.csv", std::string("PK\x03\x04rest", 8), "named .csv but holds a workbook"},
     {"OleNamedCsv", "o.csv", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1....", "named .csv but holds a"},
+    {"TruncatedZip", "t.xlsx", std::string("PK\x03\x04\x14\0\0\0", 8), "not a valid zip archive"},
     {"BrokenOle", "b.xls",
      std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'), "damaged"},
 };

@@ -1,0 +1,196 @@
+#include "xlsx_package.h"
+
+#include <charconv>
+#include <map>
+
+#include "workbook.h"
+#include "xml_reader.h"
+
+namespace acctsort::workbook {
+namespace {
+
+struct Relationship {
+  std::string type;
+  std::string target;  // resolved part name
+};
+
+void ParsePart(const ZipArchive& zip, const std::string& file, const std::string& part,
+               XmlHandler& handler) {
+  XmlReader reader(file, part, handler);
+  zip.Stream(part, [&](const char* data, size_t size) {
+    reader.Feed(data, size);
+    return true;
+  });
+  reader.Finish();
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.ends_with(tail);
+}
+
+// The relationships of `source`, by id. Targets outside the package and external ones are
+// left out.
+std::map<std::string, Relationship> ReadRelationships(const ZipArchive& zip,
+                                                      const std::string& file,
+                                                      const std::string& source) {
+  const size_t slash = source.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : source.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+  const std::string part = folder + "_rels/" + name + ".rels";
+  std::map<std::string, Relationship> out;
+  if (!zip.Has(part)) return out;
+  struct Handler : XmlHandler {
+    std::map<std::string, Relationship>* out;
+    const std::string* source;
+    void StartElement(std::string_view local, const char** atts) override {
+      if (local != "Relationship") return;
+      const char* id = FindAttribute(atts, "Id");
+      const char* type = FindAttribute(atts, "Type");
+      const char* target = FindAttribute(atts, "Target");
+      const char* mode = FindAttribute(atts, "TargetMode");
+      if (!id || !type || !target || (mode && std::string_view(mode) == "External")) return;
+      std::string resolved = ResolveTarget(*source, target);
+      if (!resolved.empty()) (*out)[id] = {type, std::move(resolved)};
+    }
+    void EndElement(std::string_view) override {}
+    void Text(const char*, size_t) override {}
+  } handler;
+  handler.out = &out;
+  handler.source = &source;
+  ParsePart(zip, file, part, handler);
+  return out;
+}
+
+const Relationship* FindByType(const std::map<std::string, Relationship>& rels,
+                               std::string_view tail) {
+  for (const auto& [id, rel] : rels)
+    if (EndsWith(rel.type, tail)) return &rel;
+  return nullptr;
+}
+
+bool IsTrue(const char* value) {
+  return value && (std::string_view(value) == "1" || std::string_view(value) == "true");
+}
+
+}  // namespace
+
+std::string ResolveTarget(const std::string& source, const std::string& target) {
+  std::vector<std::string> parts;
+  std::string_view rest = target;
+  if (rest.starts_with("/")) {
+    rest.remove_prefix(1);
+  } else {
+    const size_t slash = source.rfind('/');
+    std::string_view folder(source.data(), slash == std::string::npos ? 0 : slash);
+    while (!folder.empty()) {
+      const size_t cut = folder.find('/');
+      parts.emplace_back(folder.substr(0, cut));
+      if (cut == std::string_view::npos) break;
+      folder.remove_prefix(cut + 1);
+    }
+  }
+  while (!rest.empty()) {
+    const size_t cut = rest.find('/');
+    const std::string_view segment = rest.substr(0, cut);
+    if (segment == "..") {
+      if (parts.empty()) return {};  // above the package root
+      parts.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      parts.emplace_back(segment);
+    }
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
+  }
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
+  return out;
+}
+
+WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) {
+  const auto packageRels = ReadRelationships(zip, file, "");
+  const Relationship* document = FindByType(packageRels, "/officeDocument");
+  if (!document)
+    throw WorkbookError(file,
+                        "not an Office Open XML workbook (no office document in the package)");
+  const std::string workbookPart = document->target;
+  if (workbookPart.ends_with(".bin"))
+    throw WorkbookError(file, "binary workbooks (.xlsb) are not supported");
+
+  struct Handler : XmlHandler {
+    std::vector<std::string> sheetIds;
+    bool date1904 = false;
+    void StartElement(std::string_view local, const char** atts) override {
+      if (local == "sheet") {
+        // The relationship id is the prefixed "id" attribute (r:id).
+        for (const char** a = atts; a[0]; a += 2)
+          if (LocalName(a[0]) == "id" && std::string_view(a[0]) != "id")
+            sheetIds.emplace_back(a[1]);
+      } else if (local == "workbookPr") {
+        date1904 = IsTrue(FindAttribute(atts, "date1904"));
+      }
+    }
+    void EndElement(std::string_view) override {}
+    void Text(const char*, size_t) override {}
+  } workbook;
+  ParsePart(zip, file, workbookPart, workbook);
+
+  const auto rels = ReadRelationships(zip, file, workbookPart);
+  WorkbookParts parts;
+  parts.date1904 = workbook.date1904;
+  for (const std::string& id : workbook.sheetIds) {
+    const auto it = rels.find(id);
+    if (it != rels.end() && EndsWith(it->second.type, "/worksheet")) {
+      parts.worksheet = it->second.target;
+      break;
+    }
+  }
+  if (parts.worksheet.empty()) throw WorkbookError(file, "the workbook has no worksheet");
+  if (const Relationship* sst = FindByType(rels, "/sharedStrings"))
+    parts.sharedStrings = sst->target;
+  if (const Relationship* styles = FindByType(rels, "/styles"); styles && zip.Has(styles->target))
+    parts.styles = styles->target;
+  return parts;
+}
+
+std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& file,
+                                      const std::string& part) {
+  struct Handler : XmlHandler {
+    std::map<uint32_t, DateKind> custom;
+    std::vector<uint32_t> xfFormats;
+    int cellXfs = 0;  // depth inside <cellXfs>
+    static uint32_t Number(const char* text) {
+      uint32_t v = 0;
+      if (text) std::from_chars(text, text + std::char_traits<char>::length(text), v);
+      return v;
+    }
+    void StartElement(std::string_view local, const char** atts) override {
+      if (local == "numFmt") {
+        const char* code = FindAttribute(atts, "formatCode");
+        custom[Number(FindAttribute(atts, "numFmtId"))] =
+            code ? DateKindOfCode(code) : DateKind::kNone;
+      } else if (local == "cellXfs") {
+        ++cellXfs;
+      } else if (local == "xf" && cellXfs > 0) {
+        xfFormats.push_back(Number(FindAttribute(atts, "numFmtId")));
+      }
+    }
+    void EndElement(std::string_view local) override {
+      if (local == "cellXfs") --cellXfs;
+    }
+    void Text(const char*, size_t) override {}
+  } styles;
+  ParsePart(zip, file, part, styles);
+  std::vector<DateKind> kinds;
+  kinds.reserve(styles.xfFormats.size());
+  for (const uint32_t id : styles.xfFormats) {
+    DateKind kind = DateKindOfBuiltin(id);
+    if (kind == DateKind::kNone) {
+      const auto it = styles.custom.find(id);
+      if (it != styles.custom.end()) kind = it->second;
+    }
+    kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+}  // namespace acctsort::workbook
