@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sheet_helpers.h"
+#include "value_text.h"
+
+namespace acctsort::workbook {
+namespace {
+
+TEST(DateKindOfCode, Table) {
+  const struct {
+    const char* code;
+    DateKind kind;
+  } cases[] = {
+      {"General", DateKind::kNone},
+      {"0.00", DateKind::kNone},
+      {"#,##0.00 \"EUR\"", DateKind::kNone},
+      {"0.00\"days\"", DateKind::kNone},           // quoted text ignored
+      {"0\\d", DateKind::kNone},                   // escaped character ignored
+      {"[Red]0.00;[Blue]-0.00", DateKind::kNone},  // [...] sections ignored
+      {"[$-407]0.00", DateKind::kNone},
+      {"[$EUR-407] #,##0", DateKind::kNone},
+      {"yyyy-mm-dd", DateKind::kDate},
+      {"DD.MM.YYYY", DateKind::kDate},  // any case
+      {"[$-407]dd/mm/yyyy", DateKind::kDate},
+      {"mmm", DateKind::kDate},  // m without h or s is a month
+      {"d", DateKind::kDate},
+      {"yy", DateKind::kDate},
+      {"h:mm", DateKind::kTime},  // m with h is minutes
+      {"mm:ss", DateKind::kTime},
+      {"hh:mm:ss AM/PM", DateKind::kTime},
+      {"[h]:mm:ss", DateKind::kTime},  // elapsed sections count
+      {"[mm]:ss", DateKind::kTime},
+      {"[m]", DateKind::kDate},  // elapsed m alone: m without h or s
+      {"[ss]", DateKind::kTime},
+      {"dd.mm.yyyy hh:mm", DateKind::kDateTime},
+      {"yyyy-mm-dd\"T\"hh:mm:ss", DateKind::kDateTime},
+      {"\"unterminated", DateKind::kNone},
+      {"d\"", DateKind::kDate},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DateKindOfCode(c.code), c.kind) << c.code;
+}
+
+TEST(DateKindOfBuiltin, ListedIdsOnly) {
+  for (uint32_t id = 0; id < 200; ++id) {
+    const bool listed = (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+    EXPECT_EQ(DateKindOfBuiltin(id) != DateKind::kNone, listed) << id;
+  }
+  EXPECT_EQ(DateKindOfBuiltin(14), DateKind::kDate);
+  EXPECT_EQ(DateKindOfBuiltin(20), DateKind::kTime);
+  EXPECT_EQ(DateKindOfBuiltin(22), DateKind::kDateTime);
+  EXPECT_EQ(DateKindOfBuiltin(46), DateKind::kTime);
+}
+
+TEST(AppendNumber, FifteenSignificantDigits) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {3, "3"},
+      {12.5, "12.5"},
+      {0.1 + 0.2, "0.3"},
+      {1e20, "1e+20"},
+      {-0.0, "0"},
+      {-7, "-7"},
+      {1e15, "1e+15"},
+      {999999999999999, "999999999999999"},
+      {1e-5, "1e-05"},
+      {0.0001, "0.0001"},
+      {1.0 / 3, "0.333333333333333"},
+      {2.5e-300, "2.5e-300"},
+      {123456.789, "123456.789"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendNumber(c.value, out);
+    EXPECT_EQ(out, c.text) << c.value;
+  }
+}
+
+TEST(AppendDate, SerialsToIsoText) {
+  const struct {
+    double serial;
+    bool date1904;
+    DateKind kind;
+    const char* text;
+  } cases[] = {
+      {1, false, DateKind::kDate, "1900-01-01"},
+      {59, false, DateKind::kDate, "1900-02-28"},
+      {60, false, DateKind::kDate, "1900-02-29"},
+      {61, false, DateKind::kDate, "1900-03-01"},
+      {45306, false, DateKind::kDate, "2024-01-15"},
+      {45306.99999, false, DateKind::kDateTime, "2024-01-15 23:59:59"},
+      {45306.999999, false, DateKind::kDateTime, "2024-01-16 00:00:00"},  // rounds up a day
+      {45306.999999, false, DateKind::kDate, "2024-01-16"},
+      {0.5, false, DateKind::kTime, "12:00:00"},
+      {45306.25, false, DateKind::kTime, "06:00:00"},
+      {0, true, DateKind::kDate, "1904-01-01"},
+      {43844, true, DateKind::kDate, "2024-01-15"},
+      {2958465, false, DateKind::kDate, "9999-12-31"},
+      {2958466, false, DateKind::kDate, "2958466"},  // no such date: the number
+      {-1, false, DateKind::kDate, "-1"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendDate(c.serial, c.date1904, c.kind, out);
+    EXPECT_EQ(out, c.text) << c.serial;
+  }
+}
+
+TEST(XlsFixture, CellsAndDates) {
+  // The .xls copy of basic.xlsx, written by another program. The BIFF library reports
+  // booleans as numbers and gives no formula results.
+  const testing::Grid grid = testing::ReadGrid(testing::Fixture("basic.xls"));
+  ASSERT_EQ(grid.size(), 8u);
+  EXPECT_EQ(grid[1], (std::vector<std::string>{"0012345", "M\xC3\xBCller & S\xC3\xB6hne", "1234.5",
+                                               "", "", "", ""}));
+  EXPECT_EQ(grid[2], (std::vector<std::string>{"3", "0.3", "1e+20", "0", "-12.25", "", ""}));
+  EXPECT_EQ(grid[3], (std::vector<std::string>{"2024-01-15", "2024-01-15 18:00:00", "06:00:00",
+                                               "2024-01-15", "2024-01-15 12:00:01", "", ""}));
+  EXPECT_EQ(grid[7][6], "corner");
+}
+
+}  // namespace
+}  // namespace acctsort::workbook
