@@ -1,0 +1,125 @@
+// A main window shown off screen, with the open dialog and the message boxes answered by
+// the test, and an output folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "grid_classes.h"
+#include "unit1.h"
+
+namespace acctsort::app::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("acctsort-window-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string Str() const { return path_.string(); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "window_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    grids::RegisterGridClasses();
+    RegisterControlClasses();
+  }
+
+  void SetUp() override {
+    SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+      boxes.push_back(request);
+      if (answers.empty()) return mrOK;
+      const TModalResult answer = answers.front();
+      answers.pop_front();
+      return answer;
+    });
+    SetOpenDialogHandler([this](const OpenDialogRequest& request) {
+      dialogs.push_back(request);
+      return chosen;
+    });
+    form = std::make_unique<TForm1>(out.Str());
+    form->show();
+  }
+
+  void TearDown() override {
+    form.reset();
+    SetMessageBoxHandler({});
+    SetOpenDialogHandler({});
+  }
+
+  // Open with these files chosen in the dialog.
+  void Open(std::vector<std::string> files) {
+    chosen = std::move(files);
+    form->ButtonOpen->click();
+  }
+  void OpenCancelled() {
+    chosen.reset();
+    form->ButtonOpen->click();
+  }
+  // The texts of the message boxes shown so far, and forget them.
+  std::vector<std::string> TakeMessages() {
+    std::vector<std::string> texts;
+    for (const MessageBoxRequest& r : boxes) texts.push_back(r.text);
+    boxes.clear();
+    return texts;
+  }
+  std::vector<std::string> TreeTexts() const {
+    std::vector<std::string> texts;
+    for (int i = 0; i < form->TreeViewFiles->Items().Count(); ++i)
+      texts.push_back(form->TreeViewFiles->Items().Item(i)->Text());
+    return texts;
+  }
+  // Close, Open, Clear List, Impl./Concatenate, Check and Sort, Download, Merge; then
+  // whether SortField is editable.
+  std::string Buttons() const {
+    std::string s;
+    for (TButton* b : {form->ButtonClose, form->ButtonOpen, form->ButtonClearList, form->ButtonImp,
+                       form->ButtonSort, form->ButtonDown, form->ButtonMerge})
+      s += b->Enabled() ? '1' : '0';
+    s += form->EditSF->ReadOnly() ? " ro" : " rw";
+    return s;
+  }
+
+  TempDir out;
+  std::unique_ptr<TForm1> form;
+  std::optional<std::vector<std::string>> chosen;
+  std::vector<OpenDialogRequest> dialogs;
+  std::vector<MessageBoxRequest> boxes;
+  std::deque<TModalResult> answers;
+};
+
+}  // namespace acctsort::app::testing
