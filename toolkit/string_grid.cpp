@@ -135,6 +135,12 @@ TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent), canvas_
 
 TStringGrid::~TStringGrid() {
   component_state_.Include(csDestroying);
+  // The editor filters its events through this grid; it must not outlive the grid's part.
+  if (editor_ != nullptr) {
+    editor_->removeEventFilter(this);
+    delete editor_;
+    editor_ = nullptr;
+  }
 }
 
 // ---- Cells
@@ -221,8 +227,7 @@ void TStringGrid::SizeChanged(int, int) {}
 
 void TStringGrid::SetOptions(TGridOptions options) {
   options_ = options;
-  verticalScrollBar()->setTracking(true);
-  horizontalScrollBar()->setTracking(true);
+  UpdateScrollBars();
   if (!options_.Contains(goEditing) && EditorMode()) HideEditor();
   if (options_.Contains(goEditing) && options_.Contains(goAlwaysShowEditor) && hasFocus()) {
     ShowEditor(false);
