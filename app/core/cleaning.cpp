@@ -74,30 +74,55 @@ size_t Utf8CharLength(std::string_view text, size_t pos) {
   return len;
 }
 
-bool IsClean(std::string_view text) {
+namespace {
+
+// Position of the first character that the cleaning drops; text.size() when there is none.
+size_t FirstDropped(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
     const auto b0 = static_cast<unsigned char>(text[pos]);
     if (b0 < 0x80) {
-      if (!kAllowed.ascii[b0]) return false;
+      if (!kAllowed.ascii[b0]) return pos;
       ++pos;
       continue;
     }
     const size_t len = Utf8CharLength(text, pos);
-    if (!AllowedChar(text, pos, len)) return false;
+    if (!AllowedChar(text, pos, len)) return pos;
     pos += len;
   }
+  return text.size();
+}
+
+void AppendKept(std::string_view text, size_t pos, std::string& out) {
+  while (pos < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[pos]);
+    if (b0 < 0x80) {
+      if (kAllowed.ascii[b0]) out.push_back(static_cast<char>(b0));
+      ++pos;
+      continue;
+    }
+    const size_t len = Utf8CharLength(text, pos);
+    if (AllowedChar(text, pos, len)) out.append(text.substr(pos, len));
+    pos += len;
+  }
+}
+
+}  // namespace
+
+bool IsClean(std::string_view text) {
+  return FirstDropped(text) == text.size();
+}
+
+bool CleanInto(std::string_view text, std::string& out) {
+  const size_t first = FirstDropped(text);
+  if (first == text.size()) return false;
+  out.assign(text.substr(0, first));
+  AppendKept(text, first, out);
   return true;
 }
 
 std::string Einzelzeichen(std::string_view S1) {
   std::string result;
-  if (S1.empty()) return result;
-  result.reserve(S1.size());
-  for (size_t pos = 0; pos < S1.size();) {
-    const size_t len = Utf8CharLength(S1, pos);
-    if (AllowedChar(S1, pos, len)) result.append(S1.substr(pos, len));
-    pos += len;
-  }
+  if (!CleanInto(S1, result)) result.assign(S1);
   return result;
 }
 

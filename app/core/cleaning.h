@@ -35,6 +35,10 @@ std::string Einzelzeichen(std::string_view S1);
 // True when Einzelzeichen(text) == text; cheap, for skipping clean cells.
 bool IsClean(std::string_view text);
 
+// One pass of both: returns false when `text` is clean (and leaves `out` alone), else puts
+// Einzelzeichen(text) into `out` and returns true.
+bool CleanInto(std::string_view text, std::string& out);
+
 // Cleans columns 1..anzcol of rows 1..anzfiles + anzrow + 1 in place. Cells outside the
 // table are skipped silently (the bound may reach beyond the last row); row 0 and column 0
 // are never touched. Rows are cleaned on several threads.

@@ -34,16 +34,14 @@ CellRow ToGridRow(const CellRow& sheet_row, bool clean, std::vector<std::string_
   if (cleaned.size() < n) cleaned.resize(n);
   for (uint32_t c = 0; c < n; ++c) {
     std::string_view text = sheet_row.Cell(c);
-    if (clean && !IsClean(text)) {
-      cleaned[c] = Einzelzeichen(text);
-      text = cleaned[c];
-    }
+    if (clean && CleanInto(text, cleaned[c])) text = cleaned[c];
     cells[c + 1] = text;
   }
   return CellRow(cells);
 }
 
-ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, bool clean) {
+ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, bool clean,
+                 unsigned threads) {
   ReadFile result;
   try {
     std::unique_ptr<workbook::Application> app =
@@ -56,14 +54,22 @@ ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, boo
     if (used_rows < 1) throw std::runtime_error("the used range has no rows");
     result.columns = std::min(used_cols, kMaxDataColumns);
     const int32_t rows = used_rows + 1;  // one row beyond the used range, as the reader visits
-    result.rows.reserve(static_cast<size_t>(rows));
-    std::vector<std::string_view> cells;
-    std::vector<std::string> cleaned;
-    for (int32_t y = 1; y <= rows; ++y) {
-      const CellRow sheet_row = sheet.TakeRow(y, result.columns);
-      result.rows.push_back(ToGridRow(sheet_row, clean && y < rows, cells, cleaned));
-    }
+    // Rows are handed over one after another (the reader need not be thread-safe), then
+    // shifted to grid columns and cleaned in slices side by side.
+    result.rows.resize(static_cast<size_t>(rows));
+    for (int32_t y = 1; y <= rows; ++y)
+      result.rows[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, result.columns);
     app->Close();
+    app.reset();
+    ParallelFor(result.rows.size(), std::min(threads, ThreadsForRows(result.rows.size())),
+                [&](size_t begin, size_t end) {
+                  std::vector<std::string_view> cells;
+                  std::vector<std::string> cleaned;
+                  for (size_t i = begin; i < end; ++i) {
+                    CellRow& row = result.rows[i];
+                    row = ToGridRow(row, clean && i + 1 < result.rows.size(), cells, cleaned);
+                  }
+                });
     result.ok = true;
   } catch (const std::exception& e) {
     result = ReadFile{};
@@ -108,8 +114,10 @@ ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
   grid.SetColCount(0);
   const bool clean = options.number_and_clean;
   const unsigned threads = WorkerCount(options.threads, paths.size());
+  // The cores left over by the readers share the work inside each file.
+  const unsigned inner = std::max(1u, WorkerCount(0, SIZE_MAX) / threads);
   ReadAhead<ReadFile> reader(paths.size(), threads, [&](size_t i) {
-    return ReadOne(paths[i], options.create_application, clean);
+    return ReadOne(paths[i], options.create_application, clean, inner);
   });
   const std::function<void()> pump = [&observer] { observer.Pump(); };
 
