@@ -16,7 +16,8 @@
 #include "shared_strings.h"
 #include "value_text.h"
 #include "xlsx_package.h"
-#include "xml_reader.h"
+#include "text_encoding.h"
+#include "xml_scanner.h"
 #include "zip_archive.h"
 
 namespace acctsort::workbook {
@@ -39,11 +40,11 @@ bool ParseWhole(std::string_view s, T& value) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
 }
 
-class SharedStringsHandler final : public XmlHandler {
+class SharedStringsHandler final : public XmlScanHandler {
  public:
   explicit SharedStringsHandler(SharedStrings& table) : table_(table) {}
 
-  void StartElement(std::string_view local, const char**) override {
+  void StartElement(std::string_view local, std::span<const XmlAttribute>) override {
     if (local == "si") {
       text_.clear();
       in_item_ = true;
@@ -61,12 +62,13 @@ class SharedStringsHandler final : public XmlHandler {
     } else if (local == "si") {
       decoded_.clear();
       AppendUnescaped(text_, decoded_);
+      if (!IsValidUtf8(decoded_)) throw std::runtime_error("invalid UTF-8 in a shared string");
       table_.Add(decoded_);
       in_item_ = false;
     }
   }
-  void Text(const char* data, size_t size) override {
-    if (capture_) text_.append(data, size);
+  void Text(std::string_view text) override {
+    if (capture_) text_.append(text);
   }
 
  private:
@@ -80,8 +82,7 @@ class SharedStringsHandler final : public XmlHandler {
 
 enum class CellType : uint8_t { kNumber, kShared, kString, kInline, kBool, kError, kDate };
 
-CellType TypeOf(const char* t) {
-  const std::string_view v(t);
+CellType TypeOf(std::string_view v) {
   if (v == "s") return CellType::kShared;
   if (v == "str") return CellType::kString;
   if (v == "inlineStr") return CellType::kInline;
@@ -91,15 +92,15 @@ CellType TypeOf(const char* t) {
   return CellType::kNumber;
 }
 
-class SheetHandler final : public XmlHandler {
+class SheetHandler final : public XmlScanHandler {
  public:
   SheetHandler(SheetData& sheet, SharedStrings& strings, const std::vector<DateKind>& formats,
                bool date1904)
       : sheet_(sheet), strings_(strings), formats_(formats), date1904_(date1904) {}
 
-  void SetReader(XmlReader* reader) { reader_ = reader; }
+  void SetReader(XmlScanner* reader) { reader_ = reader; }
 
-  void StartElement(std::string_view local, const char** atts) override {
+  void StartElement(std::string_view local, std::span<const XmlAttribute> atts) override {
     if (!in_data_) {
       in_data_ = local == "sheetData";
       return;
@@ -147,16 +148,16 @@ class SheetHandler final : public XmlHandler {
     }
   }
 
-  void Text(const char* data, size_t size) override {
-    if (capture_) value_.append(data, size);
+  void Text(std::string_view text) override {
+    if (capture_) value_.append(text);
   }
 
  private:
-  void StartRow(const char** atts) {
+  void StartRow(std::span<const XmlAttribute> atts) {
     uint32_t row = next_row_ + 1;  // from 1
-    if (const char* r = FindAttribute(atts, "r")) {
+    if (const std::string_view r = FindAttribute(atts, "r"); r.data()) {
       if (!ParseWhole(r, row) || row == 0)
-        reader_->Fail(std::string("bad row number \"") + r + "\"");
+        reader_->Fail("bad row number \"" + std::string(r) + "\"");
     }
     if (row > static_cast<uint32_t>(kMaxSheetRows))
       reader_->Fail("row " + std::to_string(row) + " is beyond the sheet's limits");
@@ -165,18 +166,18 @@ class SheetHandler final : public XmlHandler {
     in_row_ = true;
   }
 
-  void StartCell(const char** atts) {
+  void StartCell(std::span<const XmlAttribute> atts) {
     column_ = next_column_;
     type_ = CellType::kNumber;
     style_ = 0;
-    for (const char** a = atts; a[0]; a += 2) {
-      const char* name = a[0];
-      if (name[0] == 'r' && name[1] == 0) {
-        column_ = ParseColumn(a[1]);
-      } else if (name[0] == 't' && name[1] == 0) {
-        type_ = TypeOf(a[1]);
-      } else if (name[0] == 's' && name[1] == 0) {
-        if (!ParseWhole(std::string_view(a[1]), style_)) style_ = 0;
+    for (const XmlAttribute& a : atts) {
+      if (a.name.size() != 1) continue;
+      if (a.name[0] == 'r') {
+        column_ = ParseColumn(a.value);
+      } else if (a.name[0] == 't') {
+        type_ = TypeOf(a.value);
+      } else if (a.name[0] == 's') {
+        if (!ParseWhole(a.value, style_)) style_ = 0;
       }
     }
     next_column_ = column_ + 1;
@@ -187,20 +188,20 @@ class SheetHandler final : public XmlHandler {
   }
 
   // Column (from 0) of a reference such as "AB12"; the row part is checked, not used.
-  uint32_t ParseColumn(const char* ref) {
+  uint32_t ParseColumn(std::string_view ref) {
     uint32_t column = 0;
-    const char* p = ref;
-    while (*p >= 'A' && *p <= 'Z' && p - ref < 4)
-      column = column * 26 + static_cast<uint32_t>(*p++ - 'A' + 1);
+    size_t i = 0;
+    while (i < ref.size() && i < 4 && ref[i] >= 'A' && ref[i] <= 'Z')
+      column = column * 26 + static_cast<uint32_t>(ref[i++] - 'A' + 1);
     uint32_t row = 0;
-    const char* digits = p;
-    while (*p >= '0' && *p <= '9' && p - digits < 8)
-      row = row * 10 + static_cast<uint32_t>(*p++ - '0');
-    if (column == 0 || p == digits || *p != 0 || row == 0)
-      reader_->Fail(std::string("bad cell reference \"") + ref + "\"");
+    const size_t digits = i;
+    while (i < ref.size() && i - digits < 8 && ref[i] >= '0' && ref[i] <= '9')
+      row = row * 10 + static_cast<uint32_t>(ref[i++] - '0');
+    if (column == 0 || i == digits || i != ref.size() || row == 0)
+      reader_->Fail("bad cell reference \"" + std::string(ref) + "\"");
     if (column > static_cast<uint32_t>(kMaxSheetColumns) ||
         row > static_cast<uint32_t>(kMaxSheetRows))
-      reader_->Fail(std::string("cell reference ") + ref + " is beyond the sheet's limits");
+      reader_->Fail("cell reference " + std::string(ref) + " is beyond the sheet's limits");
     return column - 1;
   }
 
@@ -266,7 +267,7 @@ class SheetHandler final : public XmlHandler {
   SharedStrings& strings_;
   const std::vector<DateKind>& formats_;
   const bool date1904_;
-  XmlReader* reader_ = nullptr;
+  XmlScanner* reader_ = nullptr;
   RowBuilder builder_;
   std::string value_;
   uint32_t row_ = 0, next_row_ = 0, column_ = 0, next_column_ = 0, style_ = 0;
@@ -281,7 +282,7 @@ void ParseSharedStrings(const FileBytes& bytes, const std::string& file, const s
   try {
     ZipArchive zip(bytes.begin(), bytes.size, file);  // libzip handles are not shared
     SharedStringsHandler handler(table);
-    XmlReader reader(file, part, handler);
+    XmlScanner reader(file, part, handler);
     zip.Stream(part, [&](const char* data, size_t size) {
       reader.Feed(data, size);
       return !table.Cancelled();
@@ -326,7 +327,7 @@ void ReadXlsx(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   } join{strings, producer};
 
   SheetHandler handler(sheet, strings, formats, parts.date1904);
-  XmlReader reader(file, parts.worksheet, handler);
+  XmlScanner reader(file, parts.worksheet, handler);
   handler.SetReader(&reader);
   const uint64_t total = zip.InflatedSize(parts.worksheet);
   uint64_t done = 0;

@@ -174,7 +174,7 @@ TEST(XlsxErrors, NamedAndPlaced) {
       {"sheet part missing", missingSheet, "xl/worksheets/sheet1.xml: part missing"},
       {"unclosed tag", sheet("<row>\n<c r=\"A1\">\n<v>1</v></row>"),
        "xl/worksheets/sheet1.xml line 3: mismatched tag"},
-      {"truncated xml", truncated, "xl/worksheets/sheet1.xml line 2: no element found"},
+      {"truncated xml", truncated, "xl/worksheets/sheet1.xml line 2: unclosed tag"},
       {"dtd with entities", dtd, "xl/worksheets/sheet1.xml line 1: document type declarations"},
       {"external dtd", external, "xl/worksheets/sheet1.xml line 1: document type declarations"},
       {"column beyond limit", sheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"),

@@ -1,0 +1,281 @@
+#include "xml_scanner.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text_encoding.h"
+#include "workbook.h"
+
+namespace acctsort::workbook {
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsNameChar(char c) {
+  return !IsSpace(c) && c != '=' && c != '>' && c != '/' && c != '<' && c != '"' && c != '\'' &&
+         c != '&' && c != '\0';
+}
+
+std::string_view Local(std::string_view name) {
+  const size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+}  // namespace
+
+XmlScanner::XmlScanner(std::string file, std::string part, XmlScanHandler& handler)
+    : file_(std::move(file)), part_(std::move(part)), handler_(handler) {}
+
+void XmlScanner::Fail(const std::string& message) const {
+  const size_t at = std::min(token_, buffer_.size());
+  const uint64_t line =
+      1 + lines_ + static_cast<uint64_t>(std::count(buffer_.begin(), buffer_.begin() + at, '\n'));
+  throw WorkbookError(file_, part_ + " line " + std::to_string(line) + ": " + message);
+}
+
+void XmlScanner::Feed(const char* data, size_t size) {
+  if (pos_ > 0) {
+    lines_ += static_cast<uint64_t>(std::count(buffer_.begin(), buffer_.begin() + pos_, '\n'));
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+  }
+  buffer_.append(data, size);
+  if (!started_ && buffer_.size() >= 3) {
+    started_ = true;
+    if (buffer_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+    if (buffer_.starts_with("\xFF\xFE") || buffer_.starts_with("\xFE\xFF"))
+      Fail("UTF-16 parts are not supported");
+  }
+  Scan(false);
+}
+
+void XmlScanner::Finish() {
+  Scan(true);
+  token_ = buffer_.size();
+  if (!root_seen_) Fail("no element found");
+  if (!name_ends_.empty()) Fail("unclosed tag");
+}
+
+void XmlScanner::Scan(bool final) {
+  while (pos_ < buffer_.size()) {
+    token_ = pos_;
+    if (buffer_[pos_] != '<') {
+      const size_t lt = buffer_.find('<', pos_);
+      if (!ScanText(lt == std::string::npos ? buffer_.size() : lt, final)) return;
+    } else if (!ScanMarkup(final)) {
+      return;
+    }
+  }
+}
+
+// Text from pos_ to `end` (a '<' or the buffer's end). A reference cut by the buffer's end
+// waits for the next piece.
+bool XmlScanner::ScanText(size_t end, bool final) {
+  std::string_view raw(buffer_.data() + pos_, end - pos_);
+  if (end == buffer_.size() && !final) {
+    const size_t amp = raw.rfind('&');
+    if (amp != std::string_view::npos && raw.find(';', amp) == std::string_view::npos) {
+      raw = raw.substr(0, amp);
+      if (raw.empty()) return false;
+    }
+  }
+  pos_ += raw.size();
+  if (name_ends_.empty()) {
+    // Outside the root element only white space may appear.
+    for (const char c : raw)
+      if (!IsSpace(c)) Fail(root_closed_ ? "junk after document element" : "text before the root element");
+    return true;
+  }
+  if (raw.find('&') == std::string_view::npos) {
+    handler_.Text(raw);
+  } else {
+    text_.clear();
+    Decode(raw, text_);
+    handler_.Text(text_);
+  }
+  return true;
+}
+
+bool XmlScanner::ScanMarkup(bool final) {
+  const std::string_view rest(buffer_.data() + pos_, buffer_.size() - pos_);
+  auto need = [&](std::string_view terminator, size_t from) -> size_t {
+    const size_t at = rest.find(terminator, from);
+    if (at == std::string_view::npos) {
+      if (final) Fail("unclosed token");
+      return std::string_view::npos;
+    }
+    return at;
+  };
+  if (rest.size() < 2 || (rest[1] == '!' && rest.size() < 9)) {
+    if (final) Fail("unclosed token");
+    return false;
+  }
+  if (rest[1] == '?') {
+    const size_t end = need("?>", 2);
+    if (end == std::string_view::npos) return false;
+    pos_ += end + 2;
+    return true;
+  }
+  if (rest[1] == '!') {
+    if (rest.starts_with("<!--")) {
+      const size_t end = need("-->", 4);
+      if (end == std::string_view::npos) return false;
+      pos_ += end + 3;
+      return true;
+    }
+    if (rest.starts_with("<![CDATA[")) {
+      const size_t end = need("]]>", 9);
+      if (end == std::string_view::npos) return false;
+      if (name_ends_.empty()) Fail("text outside the root element");
+      handler_.Text(rest.substr(9, end - 9));
+      pos_ += end + 3;
+      return true;
+    }
+    if (rest.starts_with("<!DOCTYPE")) Fail("document type declarations are not allowed");
+    Fail("not well-formed (invalid token)");
+  }
+  const size_t close = FindTagEnd(pos_ + 1);
+  if (close == std::string::npos) {
+    if (final) Fail("unclosed token");
+    return false;
+  }
+  if (rest[1] == '/') {
+    ScanEndTag(close);
+  } else {
+    ScanStartTag(close);
+  }
+  pos_ = close + 1;
+  return true;
+}
+
+// The '>' that ends the tag starting before `from`, skipping quoted attribute values.
+size_t XmlScanner::FindTagEnd(size_t from) const {
+  const char* data = buffer_.data();
+  const size_t size = buffer_.size();
+  for (size_t i = from; i < size; ++i) {
+    const char c = data[i];
+    if (c == '>') return i;
+    if (c == '"' || c == '\'') {
+      const void* q = std::memchr(data + i + 1, c, size - i - 1);
+      if (!q) return std::string::npos;
+      i = static_cast<size_t>(static_cast<const char*>(q) - data);
+    }
+  }
+  return std::string::npos;
+}
+
+void XmlScanner::ScanStartTag(size_t close) {
+  if (root_closed_) Fail("junk after document element");
+  const char* data = buffer_.data();
+  size_t i = pos_ + 1;
+  const size_t nameBegin = i;
+  while (i < close && IsNameChar(data[i])) ++i;
+  if (i == nameBegin) Fail("not well-formed (invalid token)");
+  const std::string_view name(data + nameBegin, i - nameBegin);
+  attributes_.clear();
+  attribute_text_.clear();
+  bool empty = false;
+  // Decoded values go to attribute_text_; offsets are fixed up once it stops growing.
+  std::vector<std::pair<size_t, size_t>> decoded;
+  for (;;) {
+    const size_t before = i;
+    while (i < close && IsSpace(data[i])) ++i;
+    if (i == close) break;
+    if (data[i] == '/' && i + 1 == close) {
+      empty = true;
+      break;
+    }
+    if (i == before) Fail("not well-formed (invalid token)");
+    const size_t attrBegin = i;
+    while (i < close && IsNameChar(data[i])) ++i;
+    if (i == attrBegin) Fail("not well-formed (invalid token)");
+    const std::string_view attrName(data + attrBegin, i - attrBegin);
+    while (i < close && IsSpace(data[i])) ++i;
+    if (i == close || data[i] != '=') Fail("not well-formed (invalid token)");
+    ++i;
+    while (i < close && IsSpace(data[i])) ++i;
+    if (i == close || (data[i] != '"' && data[i] != '\'')) Fail("not well-formed (invalid token)");
+    const char quote = data[i++];
+    const size_t valueBegin = i;
+    while (data[i] != quote) ++i;  // FindTagEnd saw the closing quote
+    std::string_view value(data + valueBegin, i - valueBegin);
+    ++i;
+    if (value.find('<') != std::string_view::npos) Fail("not well-formed (invalid token)");
+    if (value.find('&') != std::string_view::npos) {
+      const size_t mark = attribute_text_.size();
+      Decode(value, attribute_text_);
+      decoded.emplace_back(attributes_.size(), mark);
+      value = std::string_view(nullptr, attribute_text_.size() - mark);
+    }
+    attributes_.push_back({Local(attrName), value});
+  }
+  for (const auto& [index, offset] : decoded)
+    attributes_[index].value = {attribute_text_.data() + offset, attributes_[index].value.size()};
+  root_seen_ = true;
+  names_.append(name);
+  name_ends_.push_back(static_cast<uint32_t>(names_.size()));
+  handler_.StartElement(Local(name), attributes_);
+  if (empty) {
+    name_ends_.pop_back();
+    names_.resize(name_ends_.empty() ? 0 : name_ends_.back());
+    if (name_ends_.empty()) root_closed_ = true;
+    handler_.EndElement(Local(name));
+  }
+}
+
+void XmlScanner::ScanEndTag(size_t close) {
+  const char* data = buffer_.data();
+  size_t end = close;
+  while (end > pos_ + 2 && IsSpace(data[end - 1])) --end;
+  const std::string_view name(data + pos_ + 2, end - pos_ - 2);
+  if (name_ends_.empty()) Fail("junk after document element");
+  const size_t begin = name_ends_.size() > 1 ? name_ends_[name_ends_.size() - 2] : 0;
+  if (std::string_view(names_).substr(begin) != name) Fail("mismatched tag");
+  name_ends_.pop_back();
+  names_.resize(begin);
+  if (name_ends_.empty()) root_closed_ = true;
+  handler_.EndElement(Local(name));
+}
+
+void XmlScanner::Decode(std::string_view raw, std::string& out) {
+  size_t i = 0;
+  while (i < raw.size()) {
+    const size_t amp = raw.find('&', i);
+    if (amp == std::string_view::npos) {
+      out.append(raw.substr(i));
+      return;
+    }
+    out.append(raw.substr(i, amp - i));
+    const size_t semi = raw.find(';', amp);
+    if (semi == std::string_view::npos || semi - amp > 12) Fail("not well-formed (invalid token)");
+    const std::string_view ref = raw.substr(amp + 1, semi - amp - 1);
+    if (ref == "amp") out.push_back('&');
+    else if (ref == "lt") out.push_back('<');
+    else if (ref == "gt") out.push_back('>');
+    else if (ref == "quot") out.push_back('"');
+    else if (ref == "apos") out.push_back('\'');
+    else if (ref.size() >= 2 && ref[0] == '#') {
+      const bool hex = ref[1] == 'x';
+      uint32_t cp = 0;
+      const std::string_view digits = ref.substr(hex ? 2 : 1);
+      if (digits.empty()) Fail("not well-formed (invalid token)");
+      for (const char c : digits) {
+        int v;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        else Fail("not well-formed (invalid token)");
+        cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
+        if (cp > 0x10FFFF) Fail("reference to invalid character number");
+      }
+      if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+        Fail("reference to invalid character number");
+      AppendUtf8(cp, out);
+    } else {
+      Fail("undefined entity");
+    }
+    i = semi + 1;
+  }
+}
+
+}  // namespace acctsort::workbook

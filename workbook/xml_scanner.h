@@ -1,0 +1,77 @@
+// A hand-written streaming XML scanner for the two big parts of a workbook (the worksheet and
+// the shared strings), about five times faster than expat on them. It is still a checking
+// XML reader: tags must nest and match, attributes must be quoted, entity and character
+// references are decoded (the five predefined entities only), CDATA sections are text,
+// comments and processing instructions are skipped, and a document type declaration is
+// refused. Element and attribute names are given without their namespace prefix. Input must
+// be UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace acctsort::workbook {
+
+struct XmlAttribute {
+  std::string_view name;  // local name
+  std::string_view value;  // decoded
+};
+
+class XmlScanHandler {
+ public:
+  virtual ~XmlScanHandler() = default;
+  virtual void StartElement(std::string_view local, std::span<const XmlAttribute> attributes) = 0;
+  virtual void EndElement(std::string_view local) = 0;
+  // Decoded character data, possibly in several pieces.
+  virtual void Text(std::string_view text) = 0;
+};
+
+// The value of the attribute named `local`, or nullptr data when there is none.
+inline std::string_view FindAttribute(std::span<const XmlAttribute> attributes,
+                                      std::string_view local) {
+  for (const XmlAttribute& a : attributes)
+    if (a.name == local) return a.value;
+  return {};
+}
+
+class XmlScanner {
+ public:
+  XmlScanner(std::string file, std::string part, XmlScanHandler& handler);
+
+  void Feed(const char* data, size_t size);
+  void Finish();
+  // Raises WorkbookError "PART line N: message" for the token being scanned.
+  [[noreturn]] void Fail(const std::string& message) const;
+
+ private:
+  // Scans complete tokens of buffer_ from pos_; stops at an incomplete one unless `final`.
+  void Scan(bool final);
+  bool ScanText(size_t end, bool final);
+  bool ScanMarkup(bool final);
+  void ScanStartTag(size_t close);
+  void ScanEndTag(size_t close);
+  // Appends the decoded form of raw text to `out`.
+  void Decode(std::string_view raw, std::string& out);
+  size_t FindTagEnd(size_t from) const;
+
+  std::string file_;
+  std::string part_;
+  XmlScanHandler& handler_;
+  std::string buffer_;
+  size_t pos_ = 0;           // next unscanned byte of buffer_
+  size_t token_ = 0;         // start of the token being scanned, for error lines
+  uint64_t lines_ = 0;       // line ends in bytes dropped from buffer_
+  std::string names_;        // open element names, back to back
+  std::vector<uint32_t> name_ends_;
+  std::vector<XmlAttribute> attributes_;
+  std::string attribute_text_;
+  std::string text_;
+  bool started_ = false;
+  bool root_seen_ = false;
+  bool root_closed_ = false;
+};
+
+}  // namespace acctsort::workbook
