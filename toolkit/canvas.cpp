@@ -16,13 +16,25 @@ QRect ToQRect(const TRect& r) {
 
 TCanvas::TCanvas(const QWidget* owner) : owner_(owner) {}
 
-QFont TCanvas::CurrentFont() const {
-  QFont font = owner_ ? owner_->font() : QFont();
-  font.setBold(font_.Style().Contains(fsBold));
-  font.setItalic(font_.Style().Contains(fsItalic));
-  font.setUnderline(font_.Style().Contains(fsUnderline));
-  font.setStrikeOut(font_.Style().Contains(fsStrikeOut));
-  return font;
+const QFont& TCanvas::CurrentFont() const {
+  const QFont& base = owner_ ? owner_->font() : base_font_;
+  if (!font_cache_ || cached_style_ != font_.Style() || !(base_font_ == base)) {
+    base_font_ = base;
+    cached_style_ = font_.Style();
+    QFont font = base;
+    font.setBold(cached_style_.Contains(fsBold));
+    font.setItalic(cached_style_.Contains(fsItalic));
+    font.setUnderline(cached_style_.Contains(fsUnderline));
+    font.setStrikeOut(cached_style_.Contains(fsStrikeOut));
+    font_cache_ = font;
+    metrics_cache_.emplace(font);
+  }
+  return *font_cache_;
+}
+
+const QFontMetrics& TCanvas::Metrics() const {
+  CurrentFont();
+  return *metrics_cache_;
 }
 
 void TCanvas::FillRect(const TRect& rect) {
@@ -33,8 +45,8 @@ void TCanvas::FillRect(const TRect& rect) {
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
   if (painter_ == nullptr || text.empty()) return;
   const QString qtext = QString::fromStdString(text);
-  const QFont font = CurrentFont();
-  const QFontMetrics metrics(font);
+  const QFont& font = CurrentFont();
+  const QFontMetrics& metrics = Metrics();
   const int width = metrics.horizontalAdvance(qtext);
   const int height = metrics.height();
   switch (text_style_.Alignment) {
@@ -80,12 +92,12 @@ void TCanvas::Line(int x1, int y1, int x2, int y2, TColor color, int width) {
 }
 
 int TCanvas::TextWidth(const std::string& text) const {
-  return QFontMetrics(CurrentFont()).horizontalAdvance(QString::fromStdString(text));
+  return Metrics().horizontalAdvance(QString::fromStdString(text));
 }
 
 int TCanvas::TextHeight(const std::string& text) const {
   (void)text;
-  return QFontMetrics(CurrentFont()).height();
+  return Metrics().height();
 }
 
 }  // namespace acctsort::toolkit

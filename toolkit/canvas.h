@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
+#include <optional>
 #include <string>
 
 #include "types.h"
@@ -77,13 +79,20 @@ class TCanvas {
   QPainter* Painter() const { return painter_; }
 
  private:
-  QFont CurrentFont() const;
+  // The owner's font with the current style, kept while neither changes: painting asks for it
+  // several times a cell.
+  const QFont& CurrentFont() const;
+  const QFontMetrics& Metrics() const;
 
   const QWidget* owner_;
   QPainter* painter_ = nullptr;
   TBrush brush_;
   TFont font_;
   TTextStyle text_style_;
+  mutable QFont base_font_;
+  mutable TFontStyles cached_style_;
+  mutable std::optional<QFont> font_cache_;
+  mutable std::optional<QFontMetrics> metrics_cache_;
 };
 
 }  // namespace acctsort::toolkit
