@@ -11,9 +11,24 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool IsNameChar(char c) {
-  return !IsSpace(c) && c != '=' && c != '>' && c != '/' && c != '<' && c != '"' && c != '\'' &&
-         c != '&' && c != '\0';
+struct NameChars {
+  bool table[256];
+  constexpr NameChars() : table() {
+    for (int c = 0; c < 256; ++c) table[c] = true;
+    for (const char c : std::string_view(" \t\n\r=>/<\"'&\0", 13))
+      table[static_cast<unsigned char>(c)] = false;
+  }
+  bool operator[](unsigned char c) const { return table[c]; }
+};
+constexpr NameChars kNameChar;
+
+uint64_t CountLines(const char* begin, const char* end) {
+  uint64_t n = 0;
+  while (const void* lf = std::memchr(begin, '\n', static_cast<size_t>(end - begin))) {
+    ++n;
+    begin = static_cast<const char*>(lf) + 1;
+  }
+  return n;
 }
 
 std::string_view Local(std::string_view name) {
@@ -28,14 +43,13 @@ XmlScanner::XmlScanner(std::string file, std::string part, XmlScanHandler& handl
 
 void XmlScanner::Fail(const std::string& message) const {
   const size_t at = std::min(token_, buffer_.size());
-  const uint64_t line =
-      1 + lines_ + static_cast<uint64_t>(std::count(buffer_.begin(), buffer_.begin() + at, '\n'));
+  const uint64_t line = 1 + lines_ + CountLines(buffer_.data(), buffer_.data() + at);
   throw WorkbookError(file_, part_ + " line " + std::to_string(line) + ": " + message);
 }
 
 void XmlScanner::Feed(const char* data, size_t size) {
   if (pos_ > 0) {
-    lines_ += static_cast<uint64_t>(std::count(buffer_.begin(), buffer_.begin() + pos_, '\n'));
+    lines_ += CountLines(buffer_.data(), buffer_.data() + pos_);
     buffer_.erase(0, pos_);
     pos_ = 0;
   }
@@ -134,82 +148,84 @@ bool XmlScanner::ScanMarkup(bool final) {
     if (rest.starts_with("<!DOCTYPE")) Fail("document type declarations are not allowed");
     Fail("not well-formed (invalid token)");
   }
-  const size_t close = FindTagEnd(pos_ + 1);
-  if (close == std::string::npos) {
+  if (rest[1] == '/') {
+    const void* gt = std::memchr(rest.data() + 2, '>', rest.size() - 2);
+    if (!gt) {
+      if (final) Fail("unclosed token");
+      return false;
+    }
+    const size_t close = static_cast<size_t>(static_cast<const char*>(gt) - buffer_.data());
+    ScanEndTag(close);
+    pos_ = close + 1;
+    return true;
+  }
+  const size_t next = ScanStartTag();
+  if (next == std::string::npos) {
     if (final) Fail("unclosed token");
     return false;
   }
-  if (rest[1] == '/') {
-    ScanEndTag(close);
-  } else {
-    ScanStartTag(close);
-  }
-  pos_ = close + 1;
+  pos_ = next;
   return true;
 }
 
-// The '>' that ends the tag starting before `from`, skipping quoted attribute values.
-size_t XmlScanner::FindTagEnd(size_t from) const {
-  const char* data = buffer_.data();
-  const size_t size = buffer_.size();
-  for (size_t i = from; i < size; ++i) {
-    const char c = data[i];
-    if (c == '>') return i;
-    if (c == '"' || c == '\'') {
-      const void* q = std::memchr(data + i + 1, c, size - i - 1);
-      if (!q) return std::string::npos;
-      i = static_cast<size_t>(static_cast<const char*>(q) - data);
-    }
-  }
-  return std::string::npos;
-}
-
-void XmlScanner::ScanStartTag(size_t close) {
+// Parses the start tag at pos_ in one pass; returns the position after it, or npos when the
+// buffer ends inside it (nothing is reported then).
+size_t XmlScanner::ScanStartTag() {
   if (root_closed_) Fail("junk after document element");
   const char* data = buffer_.data();
+  const size_t size = buffer_.size();
   size_t i = pos_ + 1;
   const size_t nameBegin = i;
-  while (i < close && IsNameChar(data[i])) ++i;
+  while (i < size && kNameChar[static_cast<unsigned char>(data[i])]) ++i;
+  if (i == size) return std::string::npos;
   if (i == nameBegin) Fail("not well-formed (invalid token)");
   const std::string_view name(data + nameBegin, i - nameBegin);
   attributes_.clear();
   attribute_text_.clear();
+  decoded_.clear();
   bool empty = false;
-  // Decoded values go to attribute_text_; offsets are fixed up once it stops growing.
-  std::vector<std::pair<size_t, size_t>> decoded;
   for (;;) {
     const size_t before = i;
-    while (i < close && IsSpace(data[i])) ++i;
-    if (i == close) break;
-    if (data[i] == '/' && i + 1 == close) {
+    while (i < size && IsSpace(data[i])) ++i;
+    if (i == size) return std::string::npos;
+    if (data[i] == '>') break;
+    if (data[i] == '/') {
+      if (i + 1 == size) return std::string::npos;
+      if (data[i + 1] != '>') Fail("not well-formed (invalid token)");
       empty = true;
+      ++i;
       break;
     }
     if (i == before) Fail("not well-formed (invalid token)");
     const size_t attrBegin = i;
-    while (i < close && IsNameChar(data[i])) ++i;
+    while (i < size && kNameChar[static_cast<unsigned char>(data[i])]) ++i;
+    if (i == size) return std::string::npos;
     if (i == attrBegin) Fail("not well-formed (invalid token)");
     const std::string_view attrName(data + attrBegin, i - attrBegin);
-    while (i < close && IsSpace(data[i])) ++i;
-    if (i == close || data[i] != '=') Fail("not well-formed (invalid token)");
+    while (i < size && IsSpace(data[i])) ++i;
+    if (i == size) return std::string::npos;
+    if (data[i] != '=') Fail("not well-formed (invalid token)");
     ++i;
-    while (i < close && IsSpace(data[i])) ++i;
-    if (i == close || (data[i] != '"' && data[i] != '\'')) Fail("not well-formed (invalid token)");
+    while (i < size && IsSpace(data[i])) ++i;
+    if (i == size) return std::string::npos;
+    if (data[i] != '"' && data[i] != '\'') Fail("not well-formed (invalid token)");
     const char quote = data[i++];
-    const size_t valueBegin = i;
-    while (data[i] != quote) ++i;  // FindTagEnd saw the closing quote
-    std::string_view value(data + valueBegin, i - valueBegin);
-    ++i;
+    const void* end = std::memchr(data + i, quote, size - i);
+    if (!end) return std::string::npos;
+    const size_t valueEnd = static_cast<size_t>(static_cast<const char*>(end) - data);
+    std::string_view value(data + i, valueEnd - i);
+    i = valueEnd + 1;
     if (value.find('<') != std::string_view::npos) Fail("not well-formed (invalid token)");
     if (value.find('&') != std::string_view::npos) {
       const size_t mark = attribute_text_.size();
       Decode(value, attribute_text_);
-      decoded.emplace_back(attributes_.size(), mark);
+      decoded_.emplace_back(attributes_.size(), mark);
       value = std::string_view(nullptr, attribute_text_.size() - mark);
     }
     attributes_.push_back({Local(attrName), value});
   }
-  for (const auto& [index, offset] : decoded)
+  // Decoded values moved while attribute_text_ grew; point them at their final place.
+  for (const auto& [index, offset] : decoded_)
     attributes_[index].value = {attribute_text_.data() + offset, attributes_[index].value.size()};
   root_seen_ = true;
   names_.append(name);
@@ -221,6 +237,7 @@ void XmlScanner::ScanStartTag(size_t close) {
     if (name_ends_.empty()) root_closed_ = true;
     handler_.EndElement(Local(name));
   }
+  return i + 1;
 }
 
 void XmlScanner::ScanEndTag(size_t close) {

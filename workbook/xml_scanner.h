@@ -51,11 +51,10 @@ class XmlScanner {
   void Scan(bool final);
   bool ScanText(size_t end, bool final);
   bool ScanMarkup(bool final);
-  void ScanStartTag(size_t close);
+  size_t ScanStartTag();
   void ScanEndTag(size_t close);
   // Appends the decoded form of raw text to `out`.
   void Decode(std::string_view raw, std::string& out);
-  size_t FindTagEnd(size_t from) const;
 
   std::string file_;
   std::string part_;
@@ -68,6 +67,7 @@ class XmlScanner {
   std::vector<uint32_t> name_ends_;
   std::vector<XmlAttribute> attributes_;
   std::string attribute_text_;
+  std::vector<std::pair<size_t, size_t>> decoded_;  // attribute index, offset in attribute_text_
   std::string text_;
   bool started_ = false;
   bool root_seen_ = false;
