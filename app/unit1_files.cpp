@@ -114,6 +114,11 @@ void TForm1::TreeViewFilesCustomDrawItem(TObject* /*Sender*/, TTreeNode* Node,
     canvas->Font().SetStyle({});
     canvas->Font().SetColor(clBlack);
   }
+  // Written from the corner, not clipped: a bold state text is wider than the rectangle
+  // the regular font gives.
+  TTextStyle style = canvas->TextStyle();
+  style.Clipping = false;
+  canvas->SetTextStyle(style);
   const TRect where = Node->DisplayRect(true);
   canvas->TextRect(where, where.Left, where.Top, text);
 }

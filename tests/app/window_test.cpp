@@ -179,12 +179,13 @@ TEST_F(OpenTest, ClearListResetsStateButNotTheFileButtons) {
   Open({"/x/a.xlsx"});
   form->EditSF->SetText("3");
   form->zustand1[1] = "> access error";
+  form->disp.Set(50, 2000000, "x");
   form->ButtonClearList->click();
   EXPECT_EQ(form->anzfiles1, 0);
   EXPECT_EQ(form->zustand1[1], "> all data added correctly");
   EXPECT_EQ(form->EditSF->Text(), "1");
   EXPECT_EQ(Buttons(), "1110000 ro");
-  EXPECT_TRUE(form->disp.Empty());
+  EXPECT_EQ(form->disp.Get(50, 2000000), "");
 }
 
 using TreeTest = WindowTest;
@@ -227,6 +228,17 @@ TEST_F(TreeTest, NamesWithStatesAreDrawnInTheirColours) {
   EXPECT_GT(error.red, 0);
   EXPECT_EQ(error.green, 0);
   EXPECT_GT(selected_name.black, 0);
+
+  // Bold state texts are wider than the rectangle of the regular font and still not cut.
+  const TRect ok_text = tree->Items().Item(1)->DisplayRect(true);
+  int rightmost = -1;
+  for (int y = ok_text.Top; y <= ok_text.Bottom; ++y) {
+    for (int x = ok_text.Left; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.green() > 90 && c.red() < 70 && c.blue() < 70) rightmost = std::max(rightmost, x);
+    }
+  }
+  EXPECT_GT(rightmost, ok_text.Right);
 
   // The background across the whole row.
   auto right_end = [&](int node) {
