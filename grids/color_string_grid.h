@@ -48,6 +48,8 @@ class TColorStringGrid : public TClipboardGrid {
   // The background of a non-selected cell: OnGetCellColor, else the matrix, else parity.
   TColor GetCellColor(int col_num, int row_num);
   // One matrix entry; throws EColorStringGrid for an index outside the grid (column first).
+  // Without a matrix one is made first; in the designing state there is none: reading gives
+  // the parity colour and writing is ignored.
   TColor GetCellsColors(int acol, int arow);
   void SetCellsColors(int acol, int arow, TColor acolor);
   void InitColorMatrix();

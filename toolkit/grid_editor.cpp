@@ -34,6 +34,8 @@ void TStringGrid::ShowEditor(bool select_all) {
     editor_ = new QLineEdit(viewport());
     editor_->setFrame(false);
     editor_->installEventFilter(this);
+    // Not a stop of its own in the Tab chain: Tab from the editor goes where it goes from the grid.
+    editor_->setFocusPolicy(Qt::ClickFocus);
     connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
       if (editor_shown_) SetCells(col_, row_, text.toStdString());
     });
@@ -53,9 +55,13 @@ void TStringGrid::ShowEditor(bool select_all) {
 void TStringGrid::HideEditor() {
   if (!editor_shown_) return;
   editor_shown_ = false;
-  const bool had_focus = editor_->hasFocus();
+  // The grid takes the focus before the editor hides, or Qt would pass it down the chain.
+  if (editor_->hasFocus()) {
+    refocusing_ = true;
+    setFocus(Qt::OtherFocusReason);
+    refocusing_ = false;
+  }
   editor_->hide();
-  if (had_focus) setFocus(Qt::OtherFocusReason);
   Invalidate();
 }
 

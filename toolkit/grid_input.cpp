@@ -339,12 +339,19 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
 
 bool TStringGrid::focusNextPrevChild(bool next) {
   if (options_.Contains(goTabs)) return false;
+  // From the editor, backwards too must leave the grid, not land on it.
+  if (editor_shown_ && editor_->hasFocus()) {
+    refocusing_ = true;
+    setFocus(Qt::OtherFocusReason);
+    refocusing_ = false;
+  }
   return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void TStringGrid::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
-  if (options_.Contains(goEditing) && options_.Contains(goAlwaysShowEditor) && !editor_shown_) {
+  if (!refocusing_ && options_.Contains(goEditing) && options_.Contains(goAlwaysShowEditor) &&
+      !editor_shown_) {
     ShowEditor(false);
   }
   Invalidate();

@@ -152,7 +152,8 @@ class TStringGrid : public QAbstractScrollArea {
   // Non-fixed columns (rows) that are wholly visible from LeftCol (TopRow) on.
   int VisibleColCount() const;
   int VisibleRowCount() const;
-  // The cell under a point of the viewport; (-1, -1) outside every cell.
+  // The cell under a point of the viewport; X (Y) is -1 left or right of every column (above
+  // or below every row).
   TGridCoord MouseCoord(int x, int y) const;
   // The cell's rectangle in viewport pixels (see the geometry note); empty when not shown.
   TRect CellRect(int col, int row) const;
@@ -316,6 +317,7 @@ class TStringGrid : public QAbstractScrollArea {
   std::unique_ptr<DragState> drag_;
   QLineEdit* editor_ = nullptr;
   bool editor_shown_ = false;
+  bool refocusing_ = false;  // the grid takes the focus back from its editor
   std::string editor_original_;
   bool updating_scrollbars_ = false;
 };

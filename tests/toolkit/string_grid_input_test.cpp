@@ -29,8 +29,10 @@ class ProbeGrid : public TStringGrid {
   }
   void DoExit() override {
     ++exits;
+    if (fail_exit) throw Exception("Invalid input...");
     TStringGrid::DoExit();
   }
+  bool fail_exit = false;
   int refused_col = -1;
   std::vector<TGridCoord> asked;
   std::vector<TShiftState> downs;
@@ -264,6 +266,34 @@ TEST_F(StringGridInputTest, LeavingTheGridCallsDoExitOnceAndClosesTheEditor) {
   other->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(grid->exits, 2);
+}
+
+TEST_F(StringGridInputTest, AnExceptionOutOfAHookBecomesAnErrorBox) {
+  acctsort::testing::MessageBoxRecorder boxes;
+  grid->fail_exit = true;
+  other->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(boxes.requests.size(), 1u);
+  EXPECT_EQ(boxes.requests[0].text, "Invalid input...");
+  EXPECT_EQ(boxes.requests[0].kind, mtError);
+}
+
+TEST_F(StringGridInputTest, AlwaysShownEditorFollowsTheCurrentCell) {
+  grid->SetCells(2, 1, "right");
+  grid->SetOptions(grid->Options() + goEditing + goAlwaysShowEditor);
+  ASSERT_TRUE(grid->EditorMode());
+  Key(Qt::Key_Tab);  // no goTabs: the focus leaves and the editor closes
+  EXPECT_FALSE(grid->EditorMode());
+  grid->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(grid->EditorMode());
+  Key(Qt::Key_Return);
+  EXPECT_TRUE(grid->EditorMode());
+  grid->MoveTo(2, 1);
+  ASSERT_TRUE(grid->EditorMode());
+  EXPECT_EQ(grid->InplaceEditor()->text(), "right");
+  grid->SetEditorMode(false);
+  EXPECT_FALSE(grid->EditorMode());
 }
 
 TEST_F(StringGridInputTest, DraggingAColumnBorderResizesTheColumn) {
