@@ -64,7 +64,8 @@ bool TClipboardGrid::PasteFromClipboard() {
   if (start_row != Row()) MoveTo(Col(), start_row);
   SetRowCount(start_row + buffer_rows);
   SetColCount(FixedCols() + buffer_cols);
-  MoveTo(FixedCols(), start_row);
+  // Without pasted rows there is no cell at start_row: the column moves in the last row.
+  if (!MoveTo(FixedCols(), start_row)) MoveTo(FixedCols(), Row());
 
   try {
     int index = 0;
