@@ -48,17 +48,21 @@ auto WhilePainting(F work) {
 
 }  // namespace
 
-// While a command runs: the window refuses to close and shows the progress bar.
+// While a command runs: the window refuses to close, shows the progress bar, and the grid
+// takes no input (a key could append a row under the command, which may be reading the
+// table on other threads).
 class CommandFrame {
  public:
   explicit CommandFrame(TForm1& form, bool known_end) : form_(form) {
     form_.busy_ = true;
+    form_.StringGrid1->setEnabled(false);
     form_.ProgressBar1->SetRange(0, known_end ? 1000 : 0);
     form_.ProgressBar1->SetPosition(0);
     form_.ProgressBar1->SetVisible(true);
   }
   ~CommandFrame() {
     form_.ProgressBar1->SetVisible(false);
+    form_.StringGrid1->setEnabled(true);
     form_.busy_ = false;
   }
   CommandFrame(const CommandFrame&) = delete;

@@ -31,7 +31,8 @@ class CommandTest : public WindowTest {
   void WatchWhileRunning() {
     QTimer::singleShot(0, [this] {
       while_running = Buttons() + (form->LabelWait->isHidden() ? "" : " wait") +
-                      (form->ProgressBar1->isHidden() ? "" : " bar");
+                      (form->ProgressBar1->isHidden() ? "" : " bar") +
+                      (form->StringGrid1->isEnabled() ? " grid-input" : "");
     });
   }
   std::vector<std::string> Column(int col) const {
@@ -60,6 +61,7 @@ TEST_F(CommandTest, ImportOfTwoFilesConcatenatesAndShowsTheStates) {
   EXPECT_EQ(form->LabelDatnam->Caption(), "_");
   EXPECT_TRUE(form->LabelWait->isHidden());
   EXPECT_TRUE(form->ProgressBar1->isHidden());
+  EXPECT_TRUE(form->StringGrid1->isEnabled());
   EXPECT_EQ(Buttons(), "1111110 rw");
 
   TColorStringGrid* grid = form->StringGrid1;
