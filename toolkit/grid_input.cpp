@@ -190,11 +190,15 @@ void TStringGrid::MouseMove(TShiftState shift, int x, int y) {
       case DragState::kSelecting: {
         // Past an edge the selection grows by one cell a move, scrolling as it goes.
         TGridCoord cell = MouseCoord(x, y);
-        if (cell.X < 0 || x < FixedWidth()) {
-          cell.X = x < FixedWidth() ? left_col_ - 1 : left_col_ + VisibleColCount();
+        if (x < FixedWidth()) {
+          cell.X = left_col_ - 1;
+        } else if (cell.X < 0 || x >= viewport()->width()) {
+          cell.X = left_col_ + VisibleColCount();
         }
-        if (cell.Y < 0 || y < FixedHeight()) {
-          cell.Y = y < FixedHeight() ? top_row_ - 1 : top_row_ + VisibleRowCount();
+        if (y < FixedHeight()) {
+          cell.Y = top_row_ - 1;
+        } else if (cell.Y < 0 || y >= viewport()->height()) {
+          cell.Y = top_row_ + VisibleRowCount();
         }
         if (cell.X != sel_end_.X || cell.Y != sel_end_.Y) MoveCurrent(cell.X, cell.Y, true);
         return;

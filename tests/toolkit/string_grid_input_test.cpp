@@ -2,7 +2,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "grid_test_support.h"
 #include "toolkit.h"
@@ -303,6 +305,26 @@ TEST_F(StringGridInputTest, DraggingAColumnBorderResizesTheColumn) {
   Drag(border, border + QPoint(30, 0));
   EXPECT_EQ(grid->ColWidths(1), 94);
   EXPECT_EQ(grid->Col(), 1);
+}
+
+TEST_F(StringGridInputTest, DraggingPastTheBottomScrollsARowAMoveAndTheWheelScrolls) {
+  grid->SetRowCount(2000000);
+  const int last_shown = grid->TopRow() + grid->VisibleRowCount() - 1;
+  const QPoint below(Centre(2, 2).x(), grid->viewport()->height() + 20);
+  Mouse(QEvent::MouseButtonPress, Centre(2, 2), Qt::LeftButton);
+  Mouse(QEvent::MouseMove, below, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, below + QPoint(0, 1), Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, below, Qt::NoButton);
+  EXPECT_EQ(grid->Selection(), (TGridRect{2, 2, 2, last_shown + 2}));
+  EXPECT_EQ(grid->TopRow(), 3);
+
+  QWheelEvent wheel(QPointF(50, 50), grid->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -240),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(grid->viewport(), &wheel);
+  EXPECT_EQ(grid->TopRow(), 9);
+  grid->SetTopRow(5000000);
+  EXPECT_EQ(grid->TopRow(), 2000000 - grid->VisibleRowCount());
+  EXPECT_EQ(grid->verticalScrollBar()->value(), grid->TopRow());
 }
 
 TEST_F(StringGridInputTest, HeaderClickSortsWhenColumnClickSortsIsOn) {
