@@ -1,11 +1,14 @@
 #include "download.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
 #include "atomic_file.h"
 #include "csv_export.h"
+#include "parallel.h"
 
 namespace acctsort::core {
 namespace fs = std::filesystem;
@@ -18,11 +21,68 @@ std::string DefaultOutputDir() {
 #endif
 }
 
+void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter,
+                   std::string& out) {
+  const int32_t cols = table.ColCount();
+  if (cols == 0) return;
+  const auto needs_quotes = [delimiter](std::string_view cell) {
+    for (const unsigned char c : cell)
+      if (c <= 32 || c == '"' || c == static_cast<unsigned char>(delimiter)) return true;
+    return false;
+  };
+  for (int32_t r = begin; r < end; ++r) {
+    const CellRow& row = table.Row(r);
+    if (cols == 1 && row.Cell(0).empty()) {
+      out.append("\"\"\r\n");
+      continue;
+    }
+    for (int32_t c = 0; c < cols; ++c) {
+      if (c > 0) out.push_back(delimiter);
+      const std::string_view cell = row.Cell(static_cast<uint32_t>(c));
+      if (!needs_quotes(cell)) {
+        out.append(cell);
+        continue;
+      }
+      out.push_back('"');
+      for (size_t pos = 0;;) {
+        const size_t quote = cell.find('"', pos);
+        if (quote == std::string_view::npos) {
+          out.append(cell.substr(pos));
+          break;
+        }
+        out.append(cell.substr(pos, quote + 1 - pos));
+        out.push_back('"');
+        pos = quote + 1;
+      }
+      out.push_back('"');
+    }
+    out.append("\r\n");
+  }
+}
+
+void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* out) {
+  const int32_t rows = table.RowCount();
+  if (rows == 0 || table.ColCount() == 0) return;
+  constexpr int32_t kSlice = 16384;
+  const size_t slices = static_cast<size_t>((rows + kSlice - 1) / kSlice);
+  ReadAhead<std::string> formatted(slices, WorkerCount(0, slices), [&](size_t i) {
+    std::string text;
+    const int32_t begin = static_cast<int32_t>(i) * kSlice;
+    AppendCsvRows(table, begin, std::min(rows, begin + kSlice), delimiter, text);
+    return text;
+  });
+  for (size_t i = 0; i < slices; ++i) {
+    const std::string text = formatted.Take(i, {});
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size())
+      throw std::runtime_error(std::string("write failed: ") + std::strerror(errno));
+  }
+}
+
 namespace {
 
 void WriteInto(const CellTable& table, const fs::path& folder, const fs::path& target) {
   TempFile temp(folder);
-  WriteTableCsv(table, ';', temp.Stream());
+  WriteTableCsvParallel(table, ';', temp.Stream());
   temp.RenameOnto(target);
 }
 

@@ -4,12 +4,22 @@
 // onto the claimed name, so a failed write leaves no listN.csv behind.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "cell_table.h"
 
 namespace acctsort::core {
+
+// The semicolon CSV text of rows [begin, end) of `table`, exactly as WriteTableCsv writes
+// them (quoting, single-column rule, CR LF). Lets slices be formatted side by side.
+void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter,
+                   std::string& out);
+
+// WriteTableCsv with the rows formatted on several threads and written in order.
+void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* out);
 
 // c:\temp on Windows, /tmp elsewhere.
 std::string DefaultOutputDir();

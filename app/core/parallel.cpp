@@ -12,8 +12,9 @@ unsigned WorkerCount(unsigned wanted, size_t jobs) {
 }
 
 unsigned ThreadsForRows(size_t rows) {
-  // A few thousand rows are not worth a thread.
-  return WorkerCount(0, std::max<size_t>(1, rows / 8192));
+  // A few thousand rows are not worth a thread; beyond eight threads that build rows, the
+  // allocator's heap growth (one address-space lock for all threads) costs more than it gains.
+  return std::min(8u, WorkerCount(0, std::max<size_t>(1, rows / 8192)));
 }
 
 void ParallelFor(size_t count, unsigned threads,

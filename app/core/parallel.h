@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -31,12 +32,12 @@ void RunPumping(const std::function<void()>& work, const std::function<void()>& 
 
 // Runs work(i) for i = 0..count-1 on worker threads, at most `ahead` results waiting beyond
 // the one the caller takes next. Take(i) must be called for i = 0, 1, ... in order; while it
-// waits it calls `pump` about every 50 ms. work must not throw (wrap errors into T).
+// waits it calls `pump` about every 50 ms. What work(i) throws is rethrown by Take(i).
 template <typename T>
 class ReadAhead {
  public:
   ReadAhead(size_t count, unsigned threads, std::function<T(size_t)> work)
-      : count_(count), ahead_(threads), work_(std::move(work)), results_(count) {
+      : count_(count), ahead_(threads), work_(std::move(work)), results_(count), errors_(count) {
     for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Loop(); });
   }
   ~ReadAhead() {
@@ -52,21 +53,23 @@ class ReadAhead {
 
   T Take(size_t i, const std::function<void()>& pump) {
     std::unique_lock lock(mutex_);
-    while (!results_[i]) {
+    while (!results_[i] && !errors_[i]) {
       if (pump) {
         lock.unlock();
         pump();
         lock.lock();
-        if (results_[i]) break;
+        if (results_[i] || errors_[i]) break;
       }
       changed_.wait_for(lock, std::chrono::milliseconds(50));
     }
-    T value = std::move(*results_[i]);
-    results_[i].reset();
     taken_ = i + 1;
+    std::exception_ptr error = errors_[i];
+    std::optional<T> value = std::move(results_[i]);
+    results_[i].reset();
     lock.unlock();
     changed_.notify_all();
-    return value;
+    if (error) std::rethrow_exception(error);
+    return std::move(*value);
   }
 
  private:
@@ -80,10 +83,19 @@ class ReadAhead {
         if (stop_) return;
         i = next_++;
       }
-      T value = work_(i);
+      std::optional<T> value;
+      std::exception_ptr error;
+      try {
+        value.emplace(work_(i));
+      } catch (...) {
+        error = std::current_exception();
+      }
       {
         std::lock_guard lock(mutex_);
-        results_[i].emplace(std::move(value));
+        if (error)
+          errors_[i] = error;
+        else
+          results_[i] = std::move(value);
       }
       changed_.notify_all();
     }
@@ -93,6 +105,7 @@ class ReadAhead {
   const size_t ahead_;
   std::function<T(size_t)> work_;
   std::vector<std::optional<T>> results_;
+  std::vector<std::exception_ptr> errors_;
   std::mutex mutex_;
   std::condition_variable changed_;
   size_t next_ = 0;

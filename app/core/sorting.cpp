@@ -245,7 +245,9 @@ void SortStringGrid(GridAccess& grid, int32_t ThatCol, const SortOptions& option
   const std::string locale = options.locale ? *options.locale : CollationLocale();
   Collator probe = OpenCollator(locale);  // fails here, before any work, for a bad locale
   const size_t n = static_cast<size_t>(count_item - kFirstSortedRow);
-  const unsigned threads = options.threads ? options.threads : ThreadsForRows(n);
+  // Key building allocates little, so it may use every core.
+  const unsigned threads =
+      options.threads ? options.threads : WorkerCount(0, std::max<size_t>(1, n / 8192));
   std::vector<Entry> entries(n);
   std::vector<int32_t> order(n);
 

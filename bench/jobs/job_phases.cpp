@@ -1,5 +1,5 @@
 // Times the phases of one job on real files: import (read + place + clean), zero-fill, sort,
-// CSV write. Usage: job_phases [--sort N] [--merge] OUTPUT FILE...
+// CSV write. Usage: job_phases [--sort N] [--merge | --read-only] OUTPUT FILE...
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -20,7 +20,7 @@ double Since(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
   int sort_column = 0;
-  bool merge = false;
+  bool merge = false, read_only = false;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string a = argv[i];
@@ -28,12 +28,14 @@ int main(int argc, char** argv) {
       sort_column = std::stoi(argv[++i]);
     } else if (a == "--merge") {
       merge = true;
+    } else if (a == "--read-only") {
+      read_only = true;
     } else {
       break;
     }
   }
   if (argc - i < 2) {
-    std::fprintf(stderr, "usage: job_phases [--sort N] [--merge] OUTPUT FILE...\n");
+    std::fprintf(stderr, "usage: job_phases [--sort N] [--merge | --read-only] OUTPUT FILE...\n");
     return 2;
   }
   const std::string output = argv[i++];
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
   std::printf("import %.3f s: %d of %zu files, %d rows x %d columns, %.0f MB in cells\n", Since(t),
               r.files_read, files.size(), table.RowCount(), table.ColCount(),
               static_cast<double>(table.HeapBytes()) / 1e6);
+  if (read_only) return 0;
   if (sort_column > 0) {
     t = std::chrono::steady_clock::now();
     core::Korr(grid, sort_column);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "csv_export.h"
 #include "temp_dir.h"
 
 namespace acctsort::core {
@@ -83,6 +86,34 @@ TEST(Download, SaveTableAtomicallyReplacesFilesButNotFolders) {
   EXPECT_TRUE(fs::is_directory(dir / "folder.csv"));
   EXPECT_EQ(Entries(dir.Path()), 2u);
   EXPECT_FALSE(SaveTableAtomically(Small(), dir / "no/such/out.csv").ok);
+}
+
+std::string Written(void (*write)(const CellTable&, char, std::FILE*), const CellTable& t) {
+  std::FILE* f = std::tmpfile();
+  write(t, ';', f);
+  std::string text(static_cast<size_t>(std::ftell(f)), '\0');
+  std::rewind(f);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), f), text.size());
+  std::fclose(f);
+  return text;
+}
+
+// The parallel writer gives byte for byte what the plain writer gives.
+TEST(Download, ParallelWriterMatchesThePlainOne) {
+  std::mt19937 random(11);
+  const std::string pieces[] = {"", "a", " ", "\"", ";", "x\"y", "\t", "\r\n", "ä", "12,5", "\x01"};
+  for (const int32_t cols : {0, 1, 2, 7}) {
+    for (const int32_t rows : {0, 1, 3, 40000}) {
+      CellTable t;
+      t.SetColCount(cols);
+      t.SetRowCount(rows);
+      for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < cols; ++c)
+          if (random() % 3) t.SetCell(c, r, pieces[random() % 11] + pieces[random() % 11]);
+      ASSERT_EQ(Written(WriteTableCsvParallel, t), Written(WriteTableCsv, t))
+          << cols << " x " << rows;
+    }
+  }
 }
 
 TEST(Download, DefaultFolder) {
