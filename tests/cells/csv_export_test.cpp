@@ -23,7 +23,10 @@ CellTable MakeTable(const std::vector<std::vector<std::string>>& rows) {
 }
 
 std::string Export(const CellTable& t) {
-  const auto path = std::filesystem::temp_directory_path() / "acctsort_csv_export_test.csv";
+  // ctest runs the tests of this file as parallel processes: one file per test.
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const auto path = std::filesystem::temp_directory_path() /
+                    (std::string("acctsort_csv_export_") + test->name() + ".csv");
   SaveTableToCsvFile(t, path.string(), ';');
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
