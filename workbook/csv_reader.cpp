@@ -1,6 +1,7 @@
 #include "csv_reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -115,6 +116,18 @@ class RecordParser {
   std::string scratch_;
 };
 
+// Row blocks are many small allocations. Taking the memory for a chunk's rows in a few big
+// steps first, and handing it back, lets this thread's heap grow once instead of a page at a
+// time, each step under the address-space lock that the other threads' page faults need too.
+void WarmUpAllocator(size_t bytes) {
+  constexpr size_t kPiece = 96u << 10;  // below the allocator's direct-mapping threshold
+  if (bytes < (4u << 20)) return;
+  std::vector<void*> pieces;
+  pieces.reserve(bytes / kPiece + 1);
+  for (size_t got = 0; got < bytes; got += kPiece) pieces.push_back(std::malloc(kPiece));
+  for (void* p : pieces) std::free(p);
+}
+
 size_t LineOf(std::string_view text, size_t offset) {
   return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
@@ -157,11 +170,13 @@ char DetectCsvDelimiter(std::string_view text) {
   return commas >= tabs ? ',' : '\t';
 }
 
-void ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress) {
+bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
+                  bool requireUtf8) {
   const char delimiter = DetectCsvDelimiter(text);
-  constexpr size_t kChunk = 8u << 20;
-  const size_t threads = std::clamp<size_t>(text.size() / kChunk, 1,
-                                            std::max(1u, std::thread::hardware_concurrency()));
+  // Chunks of 8 to 24 MiB, at least one per hardware thread when there is enough text.
+  const size_t hw = std::max(1u, std::thread::hardware_concurrency());
+  const size_t threads =
+      std::max<size_t>({1, std::min(hw, text.size() / (8u << 20)), text.size() / (24u << 20)});
   // Split at line starts; a split inside a quoted field is found afterwards and re-parsed.
   std::vector<size_t> starts{0};
   for (size_t k = 1; k < threads; ++k) {
@@ -174,7 +189,14 @@ void ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   std::vector<std::vector<CellRow>> rows(chunks);
   std::vector<size_t> stops(chunks);
   std::vector<size_t> failed(chunks, SIZE_MAX);
+  std::vector<char> invalid(chunks, 0);
   auto work = [&](size_t k) {
+    // Chunks start after a LF, which never sits inside a UTF-8 sequence.
+    if (requireUtf8 && !IsValidUtf8(text.substr(starts[k], starts[k + 1] - starts[k]))) {
+      invalid[k] = 1;
+      return;
+    }
+    WarmUpAllocator((starts[k + 1] - starts[k]) * 3 / 2);
     try {
       RecordParser parser(text, delimiter);
       rows[k].reserve((starts[k + 1] - starts[k]) / 64);
@@ -183,14 +205,15 @@ void ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
       failed[k] = e.offset;
     }
   };
-  if (chunks == 1) {
-    work(0);
-  } else {
-    std::vector<std::thread> pool;
-    for (size_t k = 1; k < chunks; ++k) pool.emplace_back(work, k);
-    work(0);
-    for (std::thread& t : pool) t.join();
-  }
+  const size_t workers = std::min(hw, chunks);
+  auto worker = [&](size_t w) {
+    for (size_t k = w; k < chunks; k += workers) work(k);
+  };
+  std::vector<std::thread> pool;
+  for (size_t w = 1; w < workers; ++w) pool.emplace_back(worker, w);
+  worker(0);
+  for (std::thread& t : pool) t.join();
+  if (std::find(invalid.begin(), invalid.end(), 1) != invalid.end()) return false;
   // Accept chunks while each began where the one before it ended.
   size_t expected = 0;
   size_t used = chunks;
@@ -229,6 +252,7 @@ void ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
     part = {};
   }
   if (progress) progress(text.size(), text.size());
+  return true;
 }
 
 void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
@@ -241,9 +265,7 @@ void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
     const std::string text = Utf16ToUtf8(raw, bom == Bom::kUtf16Be);
     bytes = {};
     ParseCsvText(text, sheet, progress);
-  } else if (bom == Bom::kUtf8 || IsValidUtf8(raw)) {
-    ParseCsvText(raw, sheet, progress);
-  } else {
+  } else if (!ParseCsvText(raw, sheet, progress, bom != Bom::kUtf8)) {
     const std::string text = Cp1252ToUtf8(raw);
     bytes = {};
     ParseCsvText(text, sheet, progress);

@@ -17,8 +17,10 @@ namespace acctsort::workbook {
 // Returns the delimiter, or '\0' when the record has none of them.
 char DetectCsvDelimiter(std::string_view text);
 
-// Reads UTF-8 text (no byte-order mark) into `sheet`. Large texts are split across threads.
-void ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress);
+// Reads UTF-8 text (no byte-order mark) into `sheet`; large texts are split across threads.
+// With `requireUtf8`, stores nothing and returns false when the text is not valid UTF-8.
+bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
+                  bool requireUtf8 = false);
 
 // Decodes the file's bytes and parses them. Raises WorkbookError for an empty file or a
 // record with more than 16,384 fields.

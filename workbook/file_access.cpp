@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #else
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,20 +69,55 @@ size_t CheckRegularFile(const std::string& path) {
   return OpenChecked(path, fd);
 }
 
+namespace {
+
+// Reads [offset, offset + size) into `out`; returns the bytes read (fewer at end of file) or
+// -errno.
+int64_t ReadAt(int fd, char* out, size_t size, size_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+}  // namespace
+
 FileBytes ReadWholeFile(const std::string& path) {
   Fd fd(OpenNonBlocking(path));
   const size_t size = OpenChecked(path, fd);
   FileBytes bytes;
   bytes.data = std::make_unique_for_overwrite<char[]>(size + 1);
+  // Big files are read in slices on several threads: copying from the page cache and
+  // faulting in the fresh buffer are what cost here.
+  constexpr size_t kSlice = 32u << 20;
+  const size_t slices = std::clamp<size_t>(size / kSlice, 1, 8);
+  const size_t step = (size + slices - 1) / slices;
+  std::vector<int64_t> got(slices);
+  std::vector<std::thread> threads;
+  for (size_t k = 1; k < slices; ++k) {
+    threads.emplace_back([&, k] {
+      const size_t begin = std::min(size, k * step);
+      got[k] =
+          ReadAt(fd.get(), bytes.data.get() + begin, std::min(size, begin + step) - begin, begin);
+    });
+  }
+  got[0] = ReadAt(fd.get(), bytes.data.get(), std::min(size, step), 0);
+  for (std::thread& t : threads) t.join();
   size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd.get(), bytes.data.get() + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(path, std::string("read error: ") + std::strerror(errno));
-    }
-    if (n == 0) break;  // shrank while reading
-    done += static_cast<size_t>(n);
+  for (size_t k = 0; k < slices; ++k) {
+    if (got[k] < 0)
+      Fail(path, std::string("read error: ") + std::strerror(static_cast<int>(-got[k])));
+    const size_t begin = std::min(size, k * step);
+    const size_t want = std::min(size, begin + step) - begin;
+    done += static_cast<size_t>(got[k]);
+    if (static_cast<size_t>(got[k]) < want) break;  // the file shrank while we read it
   }
   bytes.size = done;
   bytes.data[done] = '\0';

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "shared_strings.h"
+#include "text_encoding.h"
 #include "value_text.h"
 #include "xlsx_package.h"
-#include "text_encoding.h"
 #include "xml_scanner.h"
 #include "zip_archive.h"
 

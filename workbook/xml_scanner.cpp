@@ -9,7 +9,9 @@
 namespace acctsort::workbook {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 struct NameChars {
   bool table[256];
@@ -97,7 +99,8 @@ bool XmlScanner::ScanText(size_t end, bool final) {
   if (name_ends_.empty()) {
     // Outside the root element only white space may appear.
     for (const char c : raw)
-      if (!IsSpace(c)) Fail(root_closed_ ? "junk after document element" : "text before the root element");
+      if (!IsSpace(c))
+        Fail(root_closed_ ? "junk after document element" : "text before the root element");
     return true;
   }
   if (raw.find('&') == std::string_view::npos) {
@@ -266,11 +269,16 @@ void XmlScanner::Decode(std::string_view raw, std::string& out) {
     const size_t semi = raw.find(';', amp);
     if (semi == std::string_view::npos || semi - amp > 12) Fail("not well-formed (invalid token)");
     const std::string_view ref = raw.substr(amp + 1, semi - amp - 1);
-    if (ref == "amp") out.push_back('&');
-    else if (ref == "lt") out.push_back('<');
-    else if (ref == "gt") out.push_back('>');
-    else if (ref == "quot") out.push_back('"');
-    else if (ref == "apos") out.push_back('\'');
+    if (ref == "amp")
+      out.push_back('&');
+    else if (ref == "lt")
+      out.push_back('<');
+    else if (ref == "gt")
+      out.push_back('>');
+    else if (ref == "quot")
+      out.push_back('"');
+    else if (ref == "apos")
+      out.push_back('\'');
     else if (ref.size() >= 2 && ref[0] == '#') {
       const bool hex = ref[1] == 'x';
       uint32_t cp = 0;
@@ -278,10 +286,14 @@ void XmlScanner::Decode(std::string_view raw, std::string& out) {
       if (digits.empty()) Fail("not well-formed (invalid token)");
       for (const char c : digits) {
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else Fail("not well-formed (invalid token)");
+        if (c >= '0' && c <= '9')
+          v = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+          v = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+          v = c - 'A' + 10;
+        else
+          Fail("not well-formed (invalid token)");
         cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
         if (cp > 0x10FFFF) Fail("reference to invalid character number");
       }

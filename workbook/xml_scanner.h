@@ -16,7 +16,7 @@
 namespace acctsort::workbook {
 
 struct XmlAttribute {
-  std::string_view name;  // local name
+  std::string_view name;   // local name
   std::string_view value;  // decoded
 };
 
@@ -60,10 +60,10 @@ class XmlScanner {
   std::string part_;
   XmlScanHandler& handler_;
   std::string buffer_;
-  size_t pos_ = 0;           // next unscanned byte of buffer_
-  size_t token_ = 0;         // start of the token being scanned, for error lines
-  uint64_t lines_ = 0;       // line ends in bytes dropped from buffer_
-  std::string names_;        // open element names, back to back
+  size_t pos_ = 0;      // next unscanned byte of buffer_
+  size_t token_ = 0;    // start of the token being scanned, for error lines
+  uint64_t lines_ = 0;  // line ends in bytes dropped from buffer_
+  std::string names_;   // open element names, back to back
   std::vector<uint32_t> name_ends_;
   std::vector<XmlAttribute> attributes_;
   std::string attribute_text_;

@@ -43,8 +43,10 @@ bool WriteWorkbook(const std::string& path, uint64_t rows, uint32_t cols, uint64
       const Value v = CellValueAt(r + seed, c);
       const auto row = static_cast<lxw_row_t>(r);
       const auto col = static_cast<lxw_col_t>(c);
-      if (v.kind == Kind::kText) worksheet_write_string(ws, row, col, v.text.c_str(), nullptr);
-      else worksheet_write_number(ws, row, col, v.number, v.kind == Kind::kDate ? date : nullptr);
+      if (v.kind == Kind::kText)
+        worksheet_write_string(ws, row, col, v.text.c_str(), nullptr);
+      else
+        worksheet_write_number(ws, row, col, v.number, v.kind == Kind::kDate ? date : nullptr);
     }
   }
   return workbook_close(wb) == LXW_NO_ERROR;

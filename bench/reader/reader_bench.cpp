@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 struct Result {
   uint64_t cells = 0;
   size_t heap = 0;
+  std::unique_ptr<acctsort::CellTable> table;  // dropped after the clock stops
 };
 
 // Reads worksheet 1 the way the import does: the used range, handed over row by row.
@@ -35,12 +36,13 @@ Result ReadIntoTable(const std::string& path) {
   auto& sheet = app->Worksheets(1);
   const int32_t rows = sheet.UsedRangeRows();
   const int32_t cols = sheet.UsedRangeColumns();
-  acctsort::CellTable table;
-  table.SetColCount(cols);
-  table.SetRowCount(rows);
-  for (int32_t r = 1; r <= rows; ++r) table.SetRow(r - 1, sheet.TakeRow(r, cols));
+  auto table = std::make_unique<acctsort::CellTable>();
+  table->SetColCount(cols);
+  table->SetRowCount(rows);
+  for (int32_t r = 1; r <= rows; ++r) table->SetRow(r - 1, sheet.TakeRow(r, cols));
   app->Close();
-  return {static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols), table.HeapBytes()};
+  const size_t heap = table->HeapBytes();
+  return {static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols), heap, std::move(table)};
 }
 
 uint64_t Inflate(const std::string& path) {
@@ -87,12 +89,14 @@ int main(int argc, char** argv) {
   try {
     for (int run = 0; run < runs; ++run) {
       cells = bytes = heap = 0;
+      std::vector<Result> kept;
       const auto start = Clock::now();
       if (mode == "read") {
         for (const auto& f : files) {
-          const Result r = ReadIntoTable(f);
+          Result r = ReadIntoTable(f);
           cells += r.cells;
           heap = std::max(heap, r.heap);
+          kept.push_back(std::move(r));
         }
       } else if (mode == "parallel") {
         std::vector<Result> results(files.size());
@@ -100,7 +104,10 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < files.size(); ++i)
           threads.emplace_back([&, i] { results[i] = ReadIntoTable(files[i]); });
         for (auto& t : threads) t.join();
-        for (const Result& r : results) cells += r.cells, heap = std::max(heap, r.heap);
+        for (Result& r : results) {
+          cells += r.cells, heap = std::max(heap, r.heap);
+          kept.push_back(std::move(r));
+        }
       } else if (mode == "inflate") {
         for (const auto& f : files) bytes += Inflate(f);
       } else {
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      kept.clear();
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "reader_bench: %s\n", e.what());
@@ -123,8 +131,10 @@ int main(int argc, char** argv) {
   if (mode == "inflate") {
     std::printf(", %.1f MB inflated, %.0f MB/s", bytes / 1e6, bytes / 1e6 / median);
   } else {
-    std::printf(", %llu cells, %.1f M cells/s, table %.1f B/cell", static_cast<unsigned long long>(cells),
-                cells / 1e6 / median, cells ? static_cast<double>(heap) / (cells / (mode == "read" ? files.size() : files.size())) : 0.0);
+    // Table bytes per cell of the largest table (text + 4-byte offset + row overhead).
+    const double perCell = cells ? static_cast<double>(heap) * files.size() / cells : 0.0;
+    std::printf(", %llu cells, %.1f M cells/s, table %.1f B/cell",
+                static_cast<unsigned long long>(cells), cells / 1e6 / median, perCell);
   }
   std::printf(", peak RSS %.0f MB\n", PeakRssMb());
   return 0;
