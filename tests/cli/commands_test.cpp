@@ -148,6 +148,40 @@ TEST(MergeCommand, MergesAllRowsIncludingHeadings) {
                 dir / "m.txt" + "\n");
 }
 
+// Workbooks written by a spreadsheet library, mixed with a CSV file.
+TEST(ImportCommand, WorkbooksAndCsvTogether) {
+  TempDir dir;
+  const Ran r = Call(RunImport, {"--sort", "3", "--output", dir / "x.csv", kData + "book1.xlsx",
+                                 kData + "book2.xlsx", kData + "narrow.csv"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  const std::vector<std::string> lines = Lines(ReadFile(dir / "x.csv"));
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[2], ";\"Spalte 1\";\"Spalte 2\";\"Spalte 3\"");
+  for (size_t i = 3; i <= 6; ++i) EXPECT_EQ(lines[i], ";;;") << i;
+  EXPECT_EQ(lines[7], ";n1;x;");  // the narrower file's empty third column sorts first
+  EXPECT_EQ(lines[8], ";n2;y;");
+  EXPECT_EQ(lines[9], ";0000007919;\"Schröder Jürgens\";014723.6");
+  EXPECT_EQ(lines[10], ";0000047514;\"Krämer Müller\";046011.4");
+  EXPECT_EQ(lines[11], ";0000039595;\"Götz Hoffmann\";31885.07");
+  EXPECT_EQ(lines[14], ";0000015838;\"Müller Krämer\";78450.85");
+}
+
+TEST(MergeCommand, Workbooks) {
+  TempDir dir;
+  const Ran r =
+      Call(RunMerge, {"--output", dir / "m.txt", kData + "book1.xlsx", kData + "book2.xlsx"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "m.txt"),
+            "Spalte 1|Spalte 2|Spalte 3|\r\n"
+            "0000007919|Schröder Jürgens|14723.6|\r\n"
+            "0000015838|Müller Krämer|78450.85|\r\n"
+            "0000023757|Schröder Jürgens|53201.29|\r\n"
+            "Spalte 1|Spalte 2|Spalte 3|\r\n"
+            "0000039595|Götz Hoffmann|31885.07|\r\n"
+            "0000047514|Krämer Müller|46011.4|\r\n"
+            "0000055433|Götz Schmidt|66387.37|\r\n");
+}
+
 TEST(MergeCommand, RefusalsAndFailures) {
   TempDir dir;
   Ran r = Call(RunMerge, {"--output-dir", dir.Path().string(), kData + "narrow.csv"});
