@@ -226,8 +226,12 @@ void TForm1::ButtonDownClick(TObject* /*Sender*/) {
 
   const CellTable& table = StringGrid1->Table();
   const std::string dir = output_dir_;
-  const core::DownloadResult result =
-      WhilePainting([&table, dir] { return core::DownloadTable(table, dir); });
+  core::DownloadResult result;
+  try {
+    result = WhilePainting([&table, dir] { return core::DownloadTable(table, dir); });
+  } catch (const std::exception& e) {
+    result.error = e.what();
+  }
   ShowMessage(core::DownloadMessage(result));
   StringGrid1->Refresh();
 

@@ -110,6 +110,21 @@ TEST_F(ControlsTest, LabelTakesTheSizeOfItsCaption) {
   EXPECT_EQ(label.width(), 5);
 }
 
+TEST_F(ControlsTest, ButtonShowsAnErrorItsHandlerLetThrough) {
+  TButton button;
+  button.OnClick = [](TObject*) { throw Exception("Invalid column number..."); };
+  std::vector<std::string> shown;
+  const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+    shown.push_back(r.text);
+    return mrOK;
+  });
+  button.click();
+  button.SetEnabled(false);
+  button.click();
+  SetMessageBoxHandler(previous);
+  EXPECT_EQ(shown, std::vector<std::string>{"Invalid column number..."});
+}
+
 TEST_F(ControlsTest, EditKeepsItsMaxLength) {
   TEdit edit;
   edit.SetMaxLength(2);

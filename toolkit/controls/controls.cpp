@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <QPalette>
+#include <exception>
 
 #include "list_box.h"
 #include "open_dialog.h"
@@ -100,8 +101,15 @@ void TRadioButton::SetCaption(const std::string& caption) {
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
+  // An error that a handler lets through is shown, as the toolkit does for every event,
+  // rather than unwinding through Qt's event loop.
   connect(this, &QPushButton::clicked, this, [this] {
-    if (OnClick) OnClick(this);
+    if (!OnClick) return;
+    try {
+      OnClick(this);
+    } catch (const std::exception& e) {
+      ShowMessage(e.what());
+    }
   });
 }
 
