@@ -20,6 +20,8 @@ void Guarded(F&& handle) {
     handle();
   } catch (const std::exception& error) {
     Application()->ShowException(error);
+  } catch (...) {
+    Application()->ShowException(Exception("Unknown error"));
   }
 }
 

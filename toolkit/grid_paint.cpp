@@ -23,8 +23,9 @@ void TStringGrid::PrepareCanvas(int, int, TGridDrawState state) {
     brush = fixed_color_;
     font = clBtnText;
   } else if (state.Contains(gdSelected)) {
-    brush = clHighlight;
-    font = clHighlightText;
+    // A light selection with dark text: descendants that repaint the background with a colour
+    // of their own keep readable text.
+    brush = clGradientActiveCaption;
   } else if (state.Contains(gdRowHighlight)) {
     brush = clGradientInactiveCaption;
   }

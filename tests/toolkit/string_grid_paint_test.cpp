@@ -117,7 +117,7 @@ TEST_F(StringGridPaintTest, LinesAndSelectionShowInThePicture) {
   EXPECT_EQ(PixelAt(image, 127, 30), clSilver);
   EXPECT_EQ(PixelAt(image, 100, 47), clSilver);
   EXPECT_EQ(PixelAt(image, 120, 44), FromQColor(ToQColor(clWindow)));
-  EXPECT_EQ(PixelAt(image, 150, 60), FromQColor(ToQColor(clHighlight)));
+  EXPECT_EQ(PixelAt(image, 150, 60), FromQColor(ToQColor(clGradientActiveCaption)));
   EXPECT_EQ(PixelAt(image, 30, 30), FromQColor(ToQColor(clBtnFace)));
 }
 
