@@ -305,6 +305,16 @@ TEST_F(StringGridInputTest, DraggingAColumnBorderResizesTheColumn) {
   Drag(border, border + QPoint(30, 0));
   EXPECT_EQ(grid->ColWidths(1), 94);
   EXPECT_EQ(grid->Col(), 1);
+
+  // Only in the fixed row while there is one; rows likewise in the fixed column.
+  const TRect cell = grid->CellRect(2, 2);
+  Drag(QPoint(cell.Right, cell.Top + 5), QPoint(cell.Right + 30, cell.Top + 5));
+  EXPECT_EQ(grid->ColWidths(2), 64);
+  grid->SetOptions(grid->Options() + goRowSizing);
+  const TRect row_header = grid->CellRect(0, 2);
+  const QPoint row_border(10, row_header.Bottom);
+  Drag(row_border, row_border + QPoint(0, -10));
+  EXPECT_EQ(grid->RowHeights(2), 14);
 }
 
 TEST_F(StringGridInputTest, DraggingPastTheBottomScrollsARowAMoveAndTheWheelScrolls) {
