@@ -101,14 +101,14 @@ void SharedStrings::Finish(std::exception_ptr error) {
   changed_.notify_all();
 }
 
-std::string_view SharedStrings::Get(uint32_t index, const std::string& file) {
-  if (index < seen_) return Slot(index);
-  seen_ = published_.load(std::memory_order_acquire);
-  if (index >= seen_) {
+std::string_view SharedStrings::Get(uint32_t index, const std::string& file, uint32_t& seen) {
+  if (index < seen) return Slot(index);
+  seen = published_.load(std::memory_order_acquire);
+  if (index >= seen) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return done_ || published_.load() > index; });
-    seen_ = published_.load(std::memory_order_acquire);
-    if (index >= seen_) {
+    seen = published_.load(std::memory_order_acquire);
+    if (index >= seen) {
       if (error_) std::rethrow_exception(error_);
       throw WorkbookError(file, "shared string " + std::to_string(index) + " does not exist");
     }

@@ -27,9 +27,9 @@ class SharedStrings {
   void Finish(std::exception_ptr error = nullptr);
   bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
 
-  // Consumer side (one thread). Raises WorkbookError(file) for an index past the end, or the
-  // producer's error.
-  std::string_view Get(uint32_t index, const std::string& file);
+  // Consumer side, any number of threads, each with its own `seen` (start at 0). Raises
+  // WorkbookError(file) for an index past the end, or the producer's error.
+  std::string_view Get(uint32_t index, const std::string& file, uint32_t& seen);
   void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
   // Waits for the producer; raises its error, if any.
   void Wait();
@@ -53,7 +53,6 @@ class SharedStrings {
   uint32_t count_ = 0;  // producer's own count
 
   std::atomic<uint32_t> published_{0};
-  uint32_t seen_ = 0;  // consumer's copy of published_
   std::atomic<bool> cancelled_{false};
   std::mutex mutex_;
   std::condition_variable changed_;

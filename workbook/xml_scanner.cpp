@@ -43,18 +43,54 @@ std::string_view Local(std::string_view name) {
 XmlScanner::XmlScanner(std::string file, std::string part, XmlScanHandler& handler)
     : file_(std::move(file)), part_(std::move(part)), handler_(handler) {}
 
+XmlScanner::XmlScanner(std::string file, std::string part, XmlScanHandler& handler,
+                       std::span<const std::string_view> open, uint64_t lineBase)
+    : XmlScanner(std::move(file), std::move(part), handler) {
+  for (const std::string_view name : open) {
+    names_.append(name);
+    name_ends_.push_back(static_cast<uint32_t>(names_.size()));
+  }
+  lines_ = lineBase;
+  started_ = root_seen_ = true;
+}
+
+bool XmlScanner::Between(std::span<const std::string_view> open) const {
+  if (pos_ != buffer_.size() || open.size() != name_ends_.size()) return false;
+  uint32_t begin = 0;
+  for (size_t i = 0; i < open.size(); ++i) {
+    if (std::string_view(names_).substr(begin, name_ends_[i] - begin) != open[i]) return false;
+    begin = name_ends_[i];
+  }
+  return true;
+}
+
 void XmlScanner::Fail(const std::string& message) const {
   const size_t at = std::min(token_, buffer_.size());
   const uint64_t line = 1 + lines_ + CountLines(buffer_.data(), buffer_.data() + at);
   throw WorkbookError(file_, part_ + " line " + std::to_string(line) + ": " + message);
 }
 
-void XmlScanner::Feed(const char* data, size_t size) {
-  if (pos_ > 0) {
-    lines_ += CountLines(buffer_.data(), buffer_.data() + pos_);
-    buffer_.erase(0, pos_);
-    pos_ = 0;
+void XmlScanner::Compact() {
+  if (pos_ == 0) return;
+  lines_ += CountLines(buffer_.data(), buffer_.data() + pos_);
+  buffer_.erase(0, pos_);
+  pos_ = 0;
+}
+
+void XmlScanner::Adopt(std::string data) {
+  Compact();
+  if (buffer_.empty() && started_) {
+    buffer_ = std::move(data);
+    Scan(false);
+  } else {
+    Feed(data.data(), data.size());
   }
+  Compact();
+  if (buffer_.capacity() > 2 * buffer_.size() + (64u << 10)) buffer_.shrink_to_fit();
+}
+
+void XmlScanner::Feed(const char* data, size_t size) {
+  Compact();
   buffer_.append(data, size);
   if (!started_ && buffer_.size() >= 3) {
     started_ = true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,13 +41,22 @@ inline std::string_view FindAttribute(std::span<const XmlAttribute> attributes,
 class XmlScanner {
  public:
   XmlScanner(std::string file, std::string part, XmlScanHandler& handler);
+  // Starts inside the elements `open` (qualified names, outermost first), as if their start
+  // tags and `lineBase` line ends had come before.
+  XmlScanner(std::string file, std::string part, XmlScanHandler& handler,
+             std::span<const std::string_view> open, uint64_t lineBase);
+  // True when every byte fed so far is scanned and exactly the elements `open` are open.
+  bool Between(std::span<const std::string_view> open) const;
 
   void Feed(const char* data, size_t size);
+  // Like Feed, but takes over the bytes, and afterwards keeps only an unfinished token.
+  void Adopt(std::string data);
   void Finish();
   // Raises WorkbookError "PART line N: message" for the token being scanned.
   [[noreturn]] void Fail(const std::string& message) const;
 
  private:
+  void Compact();
   // Scans complete tokens of buffer_ from pos_; stops at an incomplete one unless `final`.
   void Scan(bool final);
   bool ScanText(size_t end, bool final);

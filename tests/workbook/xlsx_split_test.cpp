@@ -1,0 +1,87 @@
+// Worksheets big enough to be scanned in several segments at once.
+#include <gtest/gtest.h>
+
+#include "package_builder.h"
+#include "sheet_helpers.h"
+
+namespace acctsort::workbook {
+namespace {
+
+using testing::SimpleWorkbook;
+using testing::TempDir;
+
+constexpr int kRows = 400000;  // about 30 MB of sheet XML
+
+// Row i on line i + 1 of the part: text "t<i>" in A, number i in B.
+std::string Rows(bool numbered, const std::string& everyThousand = "") {
+  std::string xml = "\n";
+  for (int i = 1; i <= kRows; ++i) {
+    const std::string n = std::to_string(i);
+    if (numbered) {
+      xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>t" + n +
+             "</t></is></c><c r=\"B" + n + "\"><v>" + n + "</v></c></row>";
+    } else {
+      xml += "<row><c t=\"inlineStr\"><is><t>t" + n + "</t></is></c><c><v>" + n + "</v></c></row>";
+    }
+    if (i % 1000 == 0) xml += everyThousand;
+    xml += "\n";
+  }
+  return xml;
+}
+
+void ExpectRows(const std::string& path) {
+  auto app = CreateApplication();
+  app->Open(path);
+  Worksheet& sheet = app->Worksheets(1);
+  ASSERT_EQ(sheet.UsedRangeRows(), kRows);
+  ASSERT_EQ(sheet.UsedRangeColumns(), 2);
+  for (int i = 1; i <= kRows; i += 997) {
+    ASSERT_EQ(sheet.CellView(i, 1), "t" + std::to_string(i)) << i;
+    ASSERT_EQ(sheet.CellView(i, 2), std::to_string(i)) << i;
+  }
+  EXPECT_EQ(sheet.CellView(kRows, 2), std::to_string(kRows));
+}
+
+std::string Write(const TempDir& dir, const std::string& rows) {
+  const std::string path = dir.Path("big.xlsx");
+  testing::WriteZip(path, SimpleWorkbook(rows));
+  return path;
+}
+
+TEST(XlsxSplit, NumberedRows) {
+  TempDir dir;
+  ExpectRows(Write(dir, Rows(true)));
+}
+
+TEST(XlsxSplit, RowsWithoutNumbersFollowTheRowsBefore) {
+  TempDir dir;
+  ExpectRows(Write(dir, Rows(false)));
+}
+
+// Comments full of row tags: any cut inside one must be noticed and scanned again.
+TEST(XlsxSplit, RowTagsInsideComments) {
+  TempDir dir;
+  std::string filler = "<!--";
+  for (int k = 0; k < 300; ++k) filler += " <row r=\"1\"><c r=\"C1\"><v>9</v></c></row>";
+  filler += " -->";
+  ExpectRows(Write(dir, Rows(true, filler)));
+}
+
+TEST(XlsxSplit, ErrorLateInThePartNamesItsLine) {
+  TempDir dir;
+  std::string rows = Rows(true);
+  const std::string bad = "<row r=\"399999\">";
+  const size_t at = rows.find(bad);
+  ASSERT_NE(at, std::string::npos);
+  rows.insert(at + bad.size(), "<c r=\"C399999\"><v>x1</v></c>");
+  try {
+    ExpectRows(Write(dir, rows));
+    FAIL() << "no error";
+  } catch (const WorkbookError& e) {
+    // The part's first line holds the prolog and the start tags; row i is on line i + 1.
+    EXPECT_EQ(e.Reason(), "xl/worksheets/sheet1.xml line 400000: bad number \"x1\"");
+  }
+}
+
+}  // namespace
+}  // namespace acctsort::workbook

@@ -1,0 +1,388 @@
+// The worksheet part: <sheetData> holds <row r="N"> elements with <c r="B3" t="TYPE"
+// s="STYLE"><v>VALUE</v></c> cells. Types: s (index into the shared strings), str (formula
+// text), inlineStr (<is> runs, phonetic runs left out), b, e, d (ISO date) and n (number, the
+// default); a number shows as a date when its style's format is a date format.
+//
+// A big part is cut into segments just before a "<row" tag while it is inflated, and the
+// segments are scanned on several threads, each as if it started between two rows. Whether
+// that guess held is checked afterwards: each segment must end between two rows, and the next
+// must not depend on row numbers that came before it. Where the guess failed, the scanner of
+// the segment before simply goes on through the rest, as a single scan would have.
+#include "xlsx_sheet.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "text_encoding.h"
+#include "value_text.h"
+#include "workbook.h"
+#include "xml_scanner.h"
+
+namespace acctsort::workbook {
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+template <typename T>
+bool ParseWhole(std::string_view s, T& value) {
+  s = Trimmed(s);
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
+}
+
+enum class CellType : uint8_t { kNumber, kShared, kString, kInline, kBool, kError, kDate };
+
+CellType TypeOf(std::string_view v) {
+  if (v == "s") return CellType::kShared;
+  if (v == "str") return CellType::kString;
+  if (v == "inlineStr") return CellType::kInline;
+  if (v == "b") return CellType::kBool;
+  if (v == "e") return CellType::kError;
+  if (v == "d") return CellType::kDate;
+  return CellType::kNumber;
+}
+
+class SheetHandler final : public XmlScanHandler {
+ public:
+  // `midSheetData`: scanning starts between two rows of <sheetData>.
+  SheetHandler(const std::string& file, SharedStrings& strings,
+               const std::vector<DateKind>& formats, bool date1904, bool midSheetData)
+      : file_(file),
+        strings_(strings),
+        formats_(formats),
+        date1904_(date1904),
+        in_data_(midSheetData),
+        row_known_(!midSheetData) {}
+
+  void SetReader(XmlScanner* reader) { reader_ = reader; }
+  std::vector<std::pair<uint32_t, CellRow>>& Rows() { return rows_; }
+  // A row without a number came before any numbered one: its number depends on what came
+  // before the scan started.
+  bool NeedsEarlierRows() const { return needs_earlier_rows_; }
+
+  void StartElement(std::string_view local, std::span<const XmlAttribute> atts) override {
+    if (!in_data_) {
+      in_data_ = local == "sheetData";
+      return;
+    }
+    if (in_cell_) {
+      if (local == "v") {
+        capture_ = has_value_ = true;
+      } else if (local == "is") {
+        in_inline_ = true;
+      } else if (local == "t") {
+        if (in_inline_ && phonetic_ == 0) capture_ = has_value_ = true;
+      } else if (local == "rPh") {
+        ++phonetic_;
+      }
+      return;
+    }
+    if (local == "c" && in_row_) {
+      StartCell(atts);
+    } else if (local == "row") {
+      StartRow(atts);
+    }
+  }
+
+  void EndElement(std::string_view local) override {
+    if (!in_data_) return;
+    if (in_cell_) {
+      if (local == "v" || local == "t") {
+        capture_ = false;
+      } else if (local == "rPh") {
+        --phonetic_;
+      } else if (local == "is") {
+        in_inline_ = false;
+      } else if (local == "c") {
+        if (has_value_) EndCell();
+        in_cell_ = false;
+      }
+      return;
+    }
+    if (local == "row") {
+      rows_.emplace_back(row_, builder_.Build());
+      next_row_ = row_ + 1;
+      in_row_ = false;
+    } else if (local == "sheetData") {
+      in_data_ = false;
+    }
+  }
+
+  void Text(std::string_view text) override {
+    if (capture_) value_.append(text);
+  }
+
+ private:
+  void StartRow(std::span<const XmlAttribute> atts) {
+    uint32_t row = next_row_ + 1;  // from 1
+    if (const std::string_view r = FindAttribute(atts, "r"); r.data()) {
+      if (!ParseWhole(r, row) || row == 0)
+        reader_->Fail("bad row number \"" + std::string(r) + "\"");
+    } else if (!row_known_) {
+      needs_earlier_rows_ = true;
+    }
+    row_known_ = true;
+    if (row > static_cast<uint32_t>(kMaxSheetRows))
+      reader_->Fail("row " + std::to_string(row) + " is beyond the sheet's limits");
+    row_ = row - 1;
+    next_column_ = 0;
+    in_row_ = true;
+  }
+
+  void StartCell(std::span<const XmlAttribute> atts) {
+    column_ = next_column_;
+    type_ = CellType::kNumber;
+    style_ = 0;
+    for (const XmlAttribute& a : atts) {
+      if (a.name.size() != 1) continue;
+      if (a.name[0] == 'r') {
+        column_ = ParseColumn(a.value);
+      } else if (a.name[0] == 't') {
+        type_ = TypeOf(a.value);
+      } else if (a.name[0] == 's') {
+        if (!ParseWhole(a.value, style_)) style_ = 0;
+      }
+    }
+    next_column_ = column_ + 1;
+    value_.clear();
+    in_cell_ = true;
+    has_value_ = capture_ = in_inline_ = false;
+    phonetic_ = 0;
+  }
+
+  // Column (from 0) of a reference such as "AB12"; the row part is checked, not used.
+  uint32_t ParseColumn(std::string_view ref) {
+    uint32_t column = 0;
+    size_t i = 0;
+    while (i < ref.size() && i < 4 && ref[i] >= 'A' && ref[i] <= 'Z')
+      column = column * 26 + static_cast<uint32_t>(ref[i++] - 'A' + 1);
+    uint32_t row = 0;
+    const size_t digits = i;
+    while (i < ref.size() && i - digits < 8 && ref[i] >= '0' && ref[i] <= '9')
+      row = row * 10 + static_cast<uint32_t>(ref[i++] - '0');
+    if (column == 0 || i == digits || i != ref.size() || row == 0)
+      reader_->Fail("bad cell reference \"" + std::string(ref) + "\"");
+    if (column > static_cast<uint32_t>(kMaxSheetColumns) ||
+        row > static_cast<uint32_t>(kMaxSheetRows))
+      reader_->Fail("cell reference " + std::string(ref) + " is beyond the sheet's limits");
+    return column - 1;
+  }
+
+  void EndCell() {
+    if (column_ >= static_cast<uint32_t>(kMaxSheetColumns))
+      reader_->Fail("cell beyond column 16384");
+    std::string& out = builder_.Scratch();
+    const size_t mark = builder_.Mark();
+    switch (type_) {
+      case CellType::kShared: {
+        uint32_t index = 0;
+        if (!ParseWhole(std::string_view(value_), index))
+          reader_->Fail("bad shared string index \"" + value_ + "\"");
+        out.append(strings_.Get(index, file_, seen_strings_));
+        break;
+      }
+      case CellType::kString:
+      case CellType::kInline:
+        AppendUnescaped(value_, out);
+        break;
+      case CellType::kBool: {
+        const std::string_view v = Trimmed(value_);
+        out.append(v == "1" || v == "true" ? "TRUE" : v == "0" || v == "false" ? "FALSE" : v);
+        break;
+      }
+      case CellType::kError:
+        out.append(value_);
+        break;
+      case CellType::kDate:
+        AppendIsoDate(out);
+        break;
+      case CellType::kNumber: {
+        if (Trimmed(value_).empty()) break;
+        double number;
+        if (!ParseWhole(std::string_view(value_), number))
+          reader_->Fail("bad number \"" + value_ + "\"");
+        const DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
+        if (kind == DateKind::kNone) {
+          AppendNumber(number, out);
+        } else {
+          AppendDate(number, date1904_, kind, out);
+        }
+        break;
+      }
+    }
+    builder_.CommitFrom(column_, mark);
+  }
+
+  // t="d": "YYYY-MM-DD[THH:MM:SS...]" shown by the cell's format, or by what it holds.
+  void AppendIsoDate(std::string& out) {
+    const std::string_view v = Trimmed(value_);
+    const std::string_view date = v.substr(0, std::min<size_t>(v.size(), 10));
+    const std::string_view time = v.size() >= 19 && v[10] == 'T' ? v.substr(11, 8) : "";
+    DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
+    if (kind == DateKind::kNone)
+      kind = time.empty() || time == "00:00:00" ? DateKind::kDate : DateKind::kDateTime;
+    if (kind != DateKind::kTime) out.append(date);
+    if (kind == DateKind::kDateTime) out.push_back(' ');
+    if (kind != DateKind::kDate) out.append(time.empty() ? "00:00:00" : time);
+  }
+
+  const std::string& file_;
+  SharedStrings& strings_;
+  uint32_t seen_strings_ = 0;
+  std::vector<std::pair<uint32_t, CellRow>> rows_;
+  const std::vector<DateKind>& formats_;
+  const bool date1904_;
+  XmlScanner* reader_ = nullptr;
+  RowBuilder builder_;
+  std::string value_;
+  uint32_t row_ = 0, next_row_ = 0, column_ = 0, next_column_ = 0, style_ = 0;
+  CellType type_ = CellType::kNumber;
+  int phonetic_ = 0;
+  bool in_data_, row_known_;
+  bool in_row_ = false, in_cell_ = false, in_inline_ = false;
+  bool capture_ = false, has_value_ = false, needs_earlier_rows_ = false;
+};
+
+// The elements open between two rows of an unprefixed worksheet.
+constexpr std::string_view kBetweenRows[] = {"worksheet", "sheetData"};
+
+struct Segment {
+  uint64_t offset = 0;  // in the inflated part
+  uint64_t line_base = 0;
+  std::unique_ptr<SheetHandler> handler;
+  std::unique_ptr<XmlScanner> scanner;
+  std::exception_ptr error;
+};
+
+// A cut point at or after `from`: the start of "<row" followed by white space, '>' or '/'.
+size_t FindRowStart(const std::string& data, size_t from) {
+  for (size_t at = data.find("<row", from); at != std::string::npos;
+       at = data.find("<row", at + 1)) {
+    if (at + 4 >= data.size()) return std::string::npos;
+    const char c = data[at + 4];
+    if (c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r') return at;
+  }
+  return std::string::npos;
+}
+
+uint64_t CountLines(std::string_view text) {
+  uint64_t n = 0;
+  for (const char* p = text.data(); const void* lf = std::memchr(p, '\n', text.end() - p);
+       p = static_cast<const char*>(lf) + 1)
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::string& part,
+                   SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
+                   SheetData& sheet, const ReadProgress& progress) {
+  constexpr size_t kSegment = 8u << 20;
+  const size_t workers = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::unique_ptr<Segment>> segments;
+  std::vector<std::thread> threads;
+  size_t joined = 0;
+  uint64_t lines = 0, offset = 0;
+  struct JoinAll {
+    std::vector<std::thread>& threads;
+    ~JoinAll() {
+      for (std::thread& t : threads)
+        if (t.joinable()) t.join();
+    }
+  } joinAll{threads};
+
+  auto dispatch = [&](std::string data, bool last) {
+    auto segment = std::make_unique<Segment>();
+    const bool first = segments.empty();
+    segment->line_base = lines;
+    segment->offset = offset;
+    lines += CountLines(data);
+    offset += data.size();
+    segment->handler = std::make_unique<SheetHandler>(file, strings, formats, date1904, !first);
+    segment->scanner = first ? std::make_unique<XmlScanner>(file, part, *segment->handler)
+                             : std::make_unique<XmlScanner>(file, part, *segment->handler,
+                                                            kBetweenRows, segment->line_base);
+    segment->handler->SetReader(segment->scanner.get());
+    Segment* s = segment.get();
+    segments.push_back(std::move(segment));
+    if (threads.size() - joined >= workers) threads[joined++].join();
+    threads.emplace_back([s, last, data = std::move(data)]() mutable {
+      try {
+        s->scanner->Adopt(std::move(data));
+        if (last) s->scanner->Finish();
+      } catch (...) {
+        s->error = std::current_exception();
+      }
+    });
+  };
+
+  const uint64_t total = zip.InflatedSize(part);
+  uint64_t done = 0;
+  std::string pending;
+  size_t searched = 0;
+  zip.Stream(part, [&](const char* data, size_t size) {
+    pending.append(data, size);
+    done += size;
+    if (progress) progress(done, total);
+    if (pending.size() >= kSegment) {
+      const size_t cut = FindRowStart(pending, std::max(searched, kSegment / 2));
+      if (cut != std::string::npos) {
+        std::string rest = pending.substr(cut);
+        pending.resize(cut);
+        dispatch(std::move(pending), false);
+        pending = std::move(rest);
+        searched = 0;
+      } else {
+        searched = pending.size() > 4 ? pending.size() - 4 : 0;
+      }
+    }
+    return true;
+  });
+  dispatch(std::move(pending), true);
+  for (std::thread& t : threads)
+    if (t.joinable()) t.join();
+
+  // Accept segments in order while each began where the one before it left off.
+  size_t accepted = segments.size();
+  for (size_t k = 1; k < segments.size(); ++k) {
+    Segment& before = *segments[k - 1];
+    if (before.error) std::rethrow_exception(before.error);
+    if (before.scanner->Between(kBetweenRows) && !segments[k]->handler->NeedsEarlierRows())
+      continue;
+    // Rare: scan the rest again, continuing from the end of the segment before.
+    uint64_t skip = segments[k]->offset;
+    for (size_t j = k; j < segments.size(); ++j) segments[j].reset();
+    zip.Stream(part, [&](const char* data, size_t size) {
+      if (skip >= size) {
+        skip -= size;
+        return true;
+      }
+      before.scanner->Feed(data + skip, size - skip);
+      skip = 0;
+      return true;
+    });
+    before.scanner->Finish();
+    accepted = k;
+    break;
+  }
+  if (accepted == segments.size() && segments.back()->error)
+    std::rethrow_exception(segments.back()->error);
+  for (size_t k = 0; k < accepted; ++k) {
+    for (auto& [row, cells] : segments[k]->handler->Rows()) sheet.PutRow(row, std::move(cells));
+    segments[k].reset();
+  }
+}
+
+}  // namespace acctsort::workbook
