@@ -1,5 +1,23 @@
 #include "color_string_grid.h"
 
+#include <optional>
+
+namespace acctsort::grids {
+namespace {
+
+// A colour stored in a form; a bad one is reported, not thrown through the form loader.
+std::optional<TColor> ParseStoredColor(const QObject* grid, const QString& text) {
+  try {
+    return StringToColor(text.toStdString());
+  } catch (const EConvertError& error) {
+    qWarning("%s: %s", qPrintable(grid->objectName()), error.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+}  // namespace acctsort::grids
+
 namespace acctsort::grids {
 
 TColorStringGrid::TColorStringGrid(QWidget* owner) : TClipboardGrid(owner) {
@@ -135,19 +153,19 @@ QString TColorStringGrid::OddRowColorText() const {
   return QString::fromStdString(ColorToString(odd_row_color_));
 }
 void TColorStringGrid::SetOddRowColorText(const QString& text) {
-  SetOddRowColor(StringToColor(text.toStdString()));
+  if (const auto color = ParseStoredColor(this, text)) SetOddRowColor(*color);
 }
 QString TColorStringGrid::EvenRowColorText() const {
   return QString::fromStdString(ColorToString(even_row_color_));
 }
 void TColorStringGrid::SetEvenRowColorText(const QString& text) {
-  SetEvenRowColor(StringToColor(text.toStdString()));
+  if (const auto color = ParseStoredColor(this, text)) SetEvenRowColor(*color);
 }
 QString TColorStringGrid::SelectedRegionColorText() const {
   return QString::fromStdString(ColorToString(selected_region_color_));
 }
 void TColorStringGrid::SetSelectedRegionColorText(const QString& text) {
-  SetSelectedRegionColor(StringToColor(text.toStdString()));
+  if (const auto color = ParseStoredColor(this, text)) SetSelectedRegionColor(*color);
 }
 
 }  // namespace acctsort::grids

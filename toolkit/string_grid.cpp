@@ -239,8 +239,14 @@ QString TStringGrid::OptionsText() const {
   return QString::fromStdString(GridOptionsToString(options_));
 }
 
+// The text setters serve the form loader: an exception must not unwind through Qt, so a bad
+// stored value is reported and the property keeps its value.
 void TStringGrid::SetOptionsText(const QString& text) {
-  SetOptions(StringToGridOptions(text.toStdString()));
+  try {
+    SetOptions(StringToGridOptions(text.toStdString()));
+  } catch (const EConvertError& error) {
+    qWarning("%s: %s", qPrintable(objectName()), error.what());
+  }
 }
 
 QString TStringGrid::TabAdvanceText() const {
@@ -250,7 +256,10 @@ QString TStringGrid::TabAdvanceText() const {
 void TStringGrid::SetTabAdvanceText(const QString& text) {
   const std::string name = Trimmed(text.toStdString());
   auto it = std::find(kAdvanceNames.begin(), kAdvanceNames.end(), name);
-  if (it == kAdvanceNames.end()) throw EConvertError("Unknown advance \"" + name + "\"");
+  if (it == kAdvanceNames.end()) {
+    qWarning("%s: unknown advance \"%s\"", qPrintable(objectName()), name.c_str());
+    return;
+  }
   tab_advance_ = static_cast<TAutoAdvance>(it - kAdvanceNames.begin());
 }
 

@@ -58,6 +58,10 @@ TEST(GridFormTest, AStoredFormGetsARealColourGridWithItsProperties) {
   EXPECT_EQ(grid->GetCellsColors(4, 0), clMoneyGreen);
   EXPECT_EQ(grid->GetCellsColors(4, 1), clWhite);
   EXPECT_EQ(grid->property("OddRowColor").toString(), "clWhite");
+  grid->setProperty("EvenRowColor", "clNoSuchColour");
+  EXPECT_EQ(grid->EvenRowColor(), clMoneyGreen);
+  grid->setProperty("SelectedRegionColor", "$002A92B0");
+  EXPECT_EQ(grid->SelectedRegionColor(), 0x2A92B0u);
 }
 
 TEST(GridFormTest, StoredCountsGoThroughTheVirtualAccessorsInOrder) {

@@ -156,3 +156,21 @@ TEST(StringGridCellsTest, SaveToCsvWritesTheTableAndCanLeaveOutTitlesAndHiddenCo
 
 }  // namespace
 }  // namespace acctsort::toolkit
+
+namespace acctsort::toolkit {
+namespace {
+
+TEST(StringGridPropertiesTest, StoredTextsAreParsedAndBadOnesKeepTheValue) {
+  TStringGrid grid;
+  EXPECT_TRUE(grid.setProperty("Options", "goVertLine|goEditing"));
+  EXPECT_EQ(grid.Options(), (TGridOptions{goVertLine, goEditing}));
+  EXPECT_EQ(grid.property("Options").toString(), "goVertLine,goEditing");
+  grid.setProperty("Options", "goVertLine,goBogus");
+  EXPECT_EQ(grid.Options(), (TGridOptions{goVertLine, goEditing}));
+  grid.setProperty("TabAdvance", "aaLeft");
+  grid.setProperty("TabAdvance", "sideways");
+  EXPECT_EQ(grid.TabAdvance(), aaLeft);
+}
+
+}  // namespace
+}  // namespace acctsort::toolkit
