@@ -2,8 +2,10 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <vector>
 
+#include "application.h"
 #include "string_grid.h"
 
 namespace acctsort::toolkit {
@@ -91,24 +93,36 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
 
   canvas_.BeginPaint(&painter);
   const TColor saved_brush = canvas_.Brush().Color();
-  for (const Span& r : rows) {
-    for (const Span& c : cols) {
-      if (!exposes(c, r)) continue;
-      TGridDrawState state;
-      const bool fixed = c.index < fixed_cols_ || r.index < fixed_rows_;
-      if (fixed) {
-        state.Include(gdFixed);
-      } else {
-        const bool current = c.index == col_ && r.index == row_;
-        if (current && focused) state.Include(gdFocused);
-        if (sel.Contains(c.index, r.index) &&
-            !(current && focused && !options_.Contains(goDrawFocusSelected))) {
-          state.Include(gdSelected);
+  // A hook that throws ends this paint; the error box waits until painting is over, and one
+  // waiting box is enough however often the paint fails.
+  try {
+    for (const Span& r : rows) {
+      for (const Span& c : cols) {
+        if (!exposes(c, r)) continue;
+        TGridDrawState state;
+        const bool fixed = c.index < fixed_cols_ || r.index < fixed_rows_;
+        if (fixed) {
+          state.Include(gdFixed);
+        } else {
+          const bool current = c.index == col_ && r.index == row_;
+          if (current && focused) state.Include(gdFocused);
+          if (sel.Contains(c.index, r.index) &&
+              !(current && focused && !options_.Contains(goDrawFocusSelected))) {
+            state.Include(gdSelected);
+          }
+          if (options_.Contains(goRowHighlight) && r.index == row_) state.Include(gdRowHighlight);
         }
-        if (options_.Contains(goRowHighlight) && r.index == row_) state.Include(gdRowHighlight);
+        DrawCell(c.index, r.index,
+                 {c.start - w, r.start - w, c.start + c.size - 1, r.start + r.size - 1}, state);
       }
-      DrawCell(c.index, r.index,
-               {c.start - w, r.start - w, c.start + c.size - 1, r.start + r.size - 1}, state);
+    }
+  } catch (const std::exception& error) {
+    if (!paint_error_pending_) {
+      paint_error_pending_ = true;
+      QTimer::singleShot(0, this, [this, message = std::string(error.what())] {
+        paint_error_pending_ = false;
+        Application()->ShowException(Exception(message));
+      });
     }
   }
   canvas_.Brush().SetColor(saved_brush);

@@ -317,7 +317,8 @@ class TStringGrid : public QAbstractScrollArea {
   std::unique_ptr<DragState> drag_;
   QLineEdit* editor_ = nullptr;
   bool editor_shown_ = false;
-  bool refocusing_ = false;  // the grid takes the focus back from its editor
+  bool refocusing_ = false;
+  bool paint_error_pending_ = false;  // the grid takes the focus back from its editor
   std::string editor_original_;
   bool updating_scrollbars_ = false;
 };

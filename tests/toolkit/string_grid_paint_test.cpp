@@ -97,6 +97,20 @@ TEST_F(StringGridPaintTest, DrawStatesAndTheDrawCellEvent) {
   }
 }
 
+TEST_F(StringGridPaintTest, AThrowingDrawHandlerGivesOneErrorBoxAfterThePaint) {
+  acctsort::testing::MessageBoxRecorder boxes;
+  grid.OnDrawCell = [](TObject*, int, int, const TRect&, TGridDrawState) {
+    throw Exception("draw failed");
+  };
+  Paint();
+  Paint();
+  EXPECT_TRUE(boxes.requests.empty());
+  grid.OnDrawCell = nullptr;
+  QApplication::processEvents();
+  ASSERT_EQ(boxes.requests.size(), 1u);
+  EXPECT_EQ(boxes.requests[0].text, "draw failed");
+}
+
 TEST_F(StringGridPaintTest, CellRectanglesTakeInTheLinesAroundTheCell) {
   grid.SetColWidths(1, 100);
   const TRect r = grid.CellRect(1, 1);
