@@ -81,7 +81,13 @@ int RunImport(Args args) {
     return 2;
   }
 
-  CellTable table;
+  // The table is left to the end of the process: handing two million rows back to the
+  // allocator one by one takes most of a second, the system takes them back at once. Only
+  // the table of an earlier call in the same process is freed.
+  static CellTable* kept = nullptr;
+  delete kept;
+  kept = new CellTable;
+  CellTable& table = *kept;
   core::TableGridAccess grid(table);
   Progress progress(files.size());
   const core::ImportResult result = core::ImportFiles(files, grid, progress);

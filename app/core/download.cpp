@@ -60,7 +60,8 @@ void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char deli
   }
 }
 
-void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* out) {
+void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* out,
+                           const WriteHooks& hooks) {
   const int32_t rows = table.RowCount();
   if (rows == 0 || table.ColCount() == 0) return;
   constexpr int32_t kSlice = 16384;
@@ -72,17 +73,20 @@ void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* ou
     return text;
   });
   for (size_t i = 0; i < slices; ++i) {
-    const std::string text = formatted.Take(i, {});
+    const std::string text = formatted.Take(i, hooks.pump);
     if (std::fwrite(text.data(), 1, text.size(), out) != text.size())
       throw std::runtime_error(std::string("write failed: ") + std::strerror(errno));
+    if (hooks.progress)
+      hooks.progress(static_cast<int32_t>(std::min<int64_t>(rows, int64_t(i + 1) * kSlice)), rows);
   }
 }
 
 namespace {
 
-void WriteInto(const CellTable& table, const fs::path& folder, const fs::path& target) {
+void WriteInto(const CellTable& table, const fs::path& folder, const fs::path& target,
+               const WriteHooks& hooks) {
   TempFile temp(folder);
-  WriteTableCsvParallel(table, ';', temp.Stream());
+  WriteTableCsvParallel(table, ';', temp.Stream(), hooks);
   temp.RenameOnto(target);
 }
 
@@ -93,7 +97,8 @@ fs::path FolderOf(const fs::path& path) {
 
 }  // namespace
 
-DownloadResult DownloadTable(const CellTable& table, const std::string& dir) {
+DownloadResult DownloadTable(const CellTable& table, const std::string& dir,
+                             const WriteHooks& hooks) {
   DownloadResult result;
   std::error_code ec;
   const fs::path folder(dir);
@@ -111,7 +116,7 @@ DownloadResult DownloadTable(const CellTable& table, const std::string& dir) {
     }
     std::fclose(claim);
     try {
-      WriteInto(table, folder, name);
+      WriteInto(table, folder, name, hooks);
     } catch (const std::exception& e) {
       fs::remove(name, ec);  // the empty claim is ours
       result.error = e.what();
@@ -125,10 +130,11 @@ DownloadResult DownloadTable(const CellTable& table, const std::string& dir) {
   return result;
 }
 
-DownloadResult SaveTableAtomically(const CellTable& table, const std::string& path) {
+DownloadResult SaveTableAtomically(const CellTable& table, const std::string& path,
+                                   const WriteHooks& hooks) {
   DownloadResult result;
   try {
-    WriteInto(table, FolderOf(path), path);
+    WriteInto(table, FolderOf(path), path, hooks);
     result.ok = true;
     result.path = path;
   } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,17 @@ namespace acctsort::core {
 void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter,
                    std::string& out);
 
-// WriteTableCsv with the rows formatted on several threads and written in order.
-void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* out);
+// For a caller that must stay responsive while a large table is written: `pump` is called
+// about every 50 ms and `progress` with the rows written so far, both on the calling thread.
+struct WriteHooks {
+  std::function<void()> pump;
+  std::function<void(int32_t rows_done, int32_t rows_total)> progress;
+};
+
+// WriteTableCsv with the rows formatted on several threads and written in order. Throws
+// std::runtime_error when a write fails.
+void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* out,
+                           const WriteHooks& hooks = {});
 
 // c:\temp on Windows, /tmp elsewhere.
 std::string DefaultOutputDir();
@@ -34,11 +44,13 @@ struct DownloadResult {
 
 // Writes `table` (semicolon CSV) to the lowest free DIR/listN.csv, N = 1..10000. Fails when
 // the folder is missing or not writable, all names are taken, or the write fails.
-DownloadResult DownloadTable(const CellTable& table, const std::string& dir);
+DownloadResult DownloadTable(const CellTable& table, const std::string& dir,
+                             const WriteHooks& hooks = {});
 
 // Writes `table` to `path`, replacing a file there atomically (temporary file in the same
 // folder, then rename); never replaces a folder. Same result shape as DownloadTable.
-DownloadResult SaveTableAtomically(const CellTable& table, const std::string& path);
+DownloadResult SaveTableAtomically(const CellTable& table, const std::string& path,
+                                   const WriteHooks& hooks = {});
 
 // The window's message: "Data successfully transfered to PATH." or "No Data transfered.".
 std::string DownloadMessage(const DownloadResult& result);

@@ -110,8 +110,16 @@ ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
                          ImportObserver& observer, const ImportOptions& options) {
   ImportResult result;
   result.files.resize(paths.size());
-  grid.SetRowCount(0);
-  grid.SetColCount(0);
+  {
+    // The earlier table goes on a worker thread while the caller keeps pumping: two million
+    // rows take most of a second to free.
+    CellTable earlier = std::move(grid.Table());
+    grid.Table().Clear();
+    grid.SetRowCount(0);
+    grid.SetColCount(0);
+    RunPumping([&earlier] { CellTable gone = std::move(earlier); },
+               [&observer] { observer.Pump(); });
+  }
   const bool clean = options.number_and_clean;
   const unsigned threads = WorkerCount(options.threads, paths.size());
   // The cores left over by the readers share the work inside each file.

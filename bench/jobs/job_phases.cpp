@@ -70,5 +70,8 @@ int main(int argc, char** argv) {
   t = std::chrono::steady_clock::now();
   const core::DownloadResult w = core::SaveTableAtomically(table, output);
   std::printf("write %.3f s %s\n", Since(t), w.ok ? w.path.c_str() : w.error.c_str());
+  t = std::chrono::steady_clock::now();
+  table.Clear();
+  std::printf("free %.3f s\n", Since(t));
   return w.ok ? 0 : 1;
 }

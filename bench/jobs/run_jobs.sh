@@ -29,7 +29,7 @@ xlsx=(in1.xlsx in2.xlsx in3.xlsx in4.xlsx in5.xlsx)
 csv=(in1.csv in2.csv in3.csv in4.csv in5.csv)
 slow=(slow1.xlsx slow2.xlsx slow3.xlsx slow4.xlsx slow5.xlsx)
 export LC_ALL=de_DE.UTF-8
-scale=$(awk -v s="$slow_rows" 'BEGIN { printf "%.6f", 200000 / s }')
+scale=$(LC_ALL=C awk -v s="$slow_rows" 'BEGIN { printf "%g", 200000 / s }')
 
 # measure NAME COUNT SCALE CMD...: runs CMD COUNT times (output files removed before each
 # run), prints the median wall time times SCALE and the largest peak memory.
@@ -46,9 +46,9 @@ measure() {
     [ "$kb" -gt "$peak" ] && peak=$kb
   done
   local median
-  median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  median=$(printf '%s\n' "${times[@]}" | LC_ALL=C sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
   local scaled
-  scaled=$(awk -v m="$median" -v f="$factor" 'BEGIN { printf "%.2f", m * f }')
+  scaled=$(LC_ALL=C awk -v m="$median" -v f="$factor" 'BEGIN { printf "%.2f", m * f }')
   local note=""
   [ "$factor" != "1" ] && note=" (measured ${median} s on ${slow_rows} rows/file, x${factor})"
   printf '%-44s %9s s  peak %6d MB%s\n' "$name" "$scaled" $((peak / 1024)) "$note"
@@ -80,7 +80,7 @@ echo "== phases of acctsort (one run each) =="
 "$phases" --sort 3 "$data/out.csv" big.csv
 rm -f "$data"/out.* "$data"/mergefile.txt
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() { LC_ALL=C awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "== ratios =="
 echo "pandas / acctsort (xlsx job):         $(ratio "$result_pandas_openpyxl" "$result_acctsort_xlsx")  (goal >= 30)"
 echo "acctsort / zlib inflate (xlsx job):   $(ratio "$result_acctsort_xlsx" "$result_zlib_inflate_of_the_parts")  (goal <= 2)"

@@ -110,7 +110,10 @@ TEST(Download, ParallelWriterMatchesThePlainOne) {
       for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < cols; ++c)
           if (random() % 3) t.SetCell(c, r, pieces[random() % 11] + pieces[random() % 11]);
-      ASSERT_EQ(Written(WriteTableCsvParallel, t), Written(WriteTableCsv, t))
+      ASSERT_EQ(
+          Written([](const CellTable& x, char d, std::FILE* f) { WriteTableCsvParallel(x, d, f); },
+                  t),
+          Written(WriteTableCsv, t))
           << cols << " x " << rows;
     }
   }
