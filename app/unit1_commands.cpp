@@ -1,8 +1,5 @@
 // The four commands: Impl./Concatenate, Check and Sort, Download, Merge. Each locks the
 // controls, sets its status labels, runs the headless command and restores the controls.
-#include <chrono>
-#include <future>
-
 #include "download.h"
 #include "grid_access.h"
 #include "import.h"
@@ -34,16 +31,6 @@ std::string Now() {
 
 int Permille(int64_t done, int64_t total) {
   return total <= 0 ? 0 : static_cast<int>(done * 1000 / total);
-}
-
-// Runs `work` on another thread and keeps the window painted until it is done. Only for
-// work that reads the grid, never for work that changes it.
-template <typename F>
-auto WhilePainting(F work) {
-  auto result = std::async(std::launch::async, std::move(work));
-  while (result.wait_for(std::chrono::milliseconds(30)) != std::future_status::ready)
-    ProcessMessages();
-  return result.get();
 }
 
 }  // namespace
@@ -114,13 +101,20 @@ class MergeProgress final : public core::MergeObserver {
         std::string(core::LabelName(core::TrimPath(form_.filenames1[i]))));
     form_.LabelTime1->Refresh();
     form_.LabelDatnam->Refresh();
+    file_ = i;
     form_.ProgressBar1->SetPosition(Permille(i - 1, form_.anzfiles1));
   }
   void Pump() override { ProcessMessages(); }
-  void LinesWritten(int64_t /*done*/, int64_t /*total*/) override {}
+  // Whole files done plus the share of the current one.
+  void LinesWritten(int64_t done, int64_t total) override {
+    if (total <= 0 || form_.anzfiles1 <= 0) return;
+    const int64_t files = form_.anzfiles1;
+    form_.ProgressBar1->SetPosition(Permille((file_ - 1) * total + done, files * total));
+  }
 
  private:
   TForm1& form_;
+  int32_t file_ = 1;
   std::function<void()> lock_;
 };
 
@@ -214,7 +208,7 @@ void TForm1::ButtonSortClick(TObject* /*Sender*/) {
 }
 
 void TForm1::ButtonDownClick(TObject* /*Sender*/) {
-  CommandFrame frame(*this, false);
+  CommandFrame frame(*this, true);
   const bool sort_was_on = ButtonSort->Enabled();
   SetEnabled(ButtonMerge, false);
   SetEnabled(ButtonDown, false);
@@ -224,11 +218,14 @@ void TForm1::ButtonDownClick(TObject* /*Sender*/) {
     SetCaption(label, "_");
   ProcessMessages();
 
-  const CellTable& table = StringGrid1->Table();
-  const std::string dir = output_dir_;
+  core::WriteHooks hooks;
+  hooks.pump = [] { ProcessMessages(); };
+  hooks.progress = [this](int32_t done, int32_t total) {
+    ProgressBar1->SetPosition(Permille(done, total));
+  };
   core::DownloadResult result;
   try {
-    result = WhilePainting([&table, dir] { return core::DownloadTable(table, dir); });
+    result = core::DownloadTable(StringGrid1->Table(), output_dir_, hooks);
   } catch (const std::exception& e) {
     result.error = e.what();
   }
