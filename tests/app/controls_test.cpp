@@ -104,6 +104,9 @@ TEST_F(ControlsTest, LabelTakesTheSizeOfItsCaption) {
   const int narrow = label.width();
   label.SetCaption("Impl./Concatenate");
   EXPECT_GT(label.width(), narrow);
+  const int regular = label.width();
+  label.SetFontStyle({fsBold});
+  EXPECT_GT(label.width(), regular);
   label.SetAutoSize(false);
   label.resize(5, 15);
   label.SetCaption("a much longer caption than before");

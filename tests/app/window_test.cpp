@@ -97,6 +97,34 @@ TEST_F(StartTest, FormHoldsTheLayoutAndGridSettings) {
     EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
 }
 
+TEST_F(StartTest, NoCaptionIsCutAndNoControlsOverlap) {
+  for (TLabel* label : form->findChildren<TLabel*>()) {
+    EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+    EXPECT_LE(label->geometry().right(), form->width()) << label->objectName().toStdString();
+  }
+  for (TRadioButton* radio : form->findChildren<TRadioButton*>())
+    EXPECT_GE(radio->width(), radio->sizeHint().width()) << radio->objectName().toStdString();
+  for (TButton* button : form->findChildren<TButton*>()) {
+    const int text = button->fontMetrics().horizontalAdvance(button->text());
+    EXPECT_LE(text + 4, button->width()) << button->objectName().toStdString();
+  }
+  form->LabelWait->SetVisible(true);
+  form->ProgressBar1->SetVisible(true);
+  std::vector<QWidget*> shown;
+  for (QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!w->isHidden() && w != form->Panel1) shown.push_back(w);
+  }
+  for (size_t i = 0; i < shown.size(); ++i) {
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      // The form stacks Start: and its time 12 pixels apart; their text does not meet.
+      const QRect common = shown[i]->geometry().intersected(shown[j]->geometry());
+      EXPECT_TRUE(common.isEmpty() || common.height() <= 3)
+          << shown[i]->objectName().toStdString() << " and "
+          << shown[j]->objectName().toStdString();
+    }
+  }
+}
+
 TEST_F(StartTest, EmptyGridIsStripedByRowParity) {
   TColorStringGrid* grid = form->StringGrid1;
   const QImage image = grid->viewport()->grab().toImage();

@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QEvent>
 #include <QPalette>
 #include <exception>
 
@@ -87,6 +88,11 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 void TLabel::SetCaption(const std::string& caption) {
   setText(QString::fromStdString(caption));
   if (auto_size_) adjustSize();
+}
+
+void TLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange && auto_size_) adjustSize();
 }
 
 void TLabel::SetAutoSize(bool on) {

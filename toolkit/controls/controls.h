@@ -86,6 +86,8 @@ class TLabel : public QLabel, public TControl<TLabel> {
  private:
   QString CaptionText() const { return text(); }
   void SetCaptionText(const QString& text) { SetCaption(text.toStdString()); }
+  // A bolder or larger font resizes an auto-sized label too.
+  void changeEvent(QEvent* event) override;
   bool auto_size_ = true;
 };
 
