@@ -92,7 +92,8 @@ void XmlScanner::Adopt(std::string data) {
 void XmlScanner::Feed(const char* data, size_t size) {
   Compact();
   buffer_.append(data, size);
-  if (!started_ && buffer_.size() >= 3) {
+  if (!started_) {
+    if (buffer_.size() < 3) return;  // a byte-order mark may still be coming
     started_ = true;
     if (buffer_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
     if (buffer_.starts_with("\xFF\xFE") || buffer_.starts_with("\xFE\xFF"))
@@ -102,6 +103,7 @@ void XmlScanner::Feed(const char* data, size_t size) {
 }
 
 void XmlScanner::Finish() {
+  started_ = true;
   Scan(true);
   token_ = buffer_.size();
   if (!root_seen_) Fail("no element found");
