@@ -24,6 +24,8 @@ TForm1::TForm1(std::string output_dir, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint);
   setFixedSize(size());
+  // The loader takes only the size of a form's root from the stored geometry.
+  move(256, 145);
   BindControls();
   ResetWorkingState();
 }
