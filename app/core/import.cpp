@@ -111,13 +111,16 @@ ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
   ImportResult result;
   result.files.resize(paths.size());
   {
-    // The earlier table goes on a worker thread while the caller keeps pumping: two million
-    // rows take most of a second to free.
-    CellTable earlier = std::move(grid.Table());
-    grid.Table().Clear();
+    // The earlier rows are freed on a worker thread while the caller keeps pumping: two
+    // million rows take most of a second. Taking them leaves the counts alone, so the counts
+    // still change through the grid's own setters.
+    CellTable& table = grid.Table();
+    std::vector<CellRow> earlier(static_cast<size_t>(table.RowCount()));
+    for (int32_t r = 0; r < table.RowCount(); ++r)
+      earlier[static_cast<size_t>(r)] = table.TakeRow(r);
     grid.SetRowCount(0);
     grid.SetColCount(0);
-    RunPumping([&earlier] { CellTable gone = std::move(earlier); },
+    RunPumping([&earlier] { std::vector<CellRow>().swap(earlier); },
                [&observer] { observer.Pump(); });
   }
   const bool clean = options.number_and_clean;

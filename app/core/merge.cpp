@@ -14,11 +14,12 @@ namespace acctsort::core {
 namespace fs = std::filesystem;
 namespace {
 
-// One workbook turned into its merge lines, or the reason it could not be.
+// One workbook turned into its merge lines (in slices, in order), or the reason it could not
+// be.
 struct MergedWorkbook {
   bool ok = false;
   std::string reason;
-  std::string lines;
+  std::vector<std::string> lines;
   int64_t count = 0;
 };
 
@@ -28,34 +29,44 @@ std::string Describe(const std::exception& e) {
   return e.what();
 }
 
-void AppendLines(workbook::Worksheet& sheet, int32_t rows, int32_t cols, MergedWorkbook& out) {
-  std::string& text = out.lines;
-  for (int32_t y = 1; y <= rows; ++y) {
-    const CellRow row = sheet.TakeRow(y, cols);
-    for (int32_t x = 0; x < cols; ++x) {
-      const std::string_view cell = row.Cell(static_cast<uint32_t>(x));
-      if (IsClean(cell))
-        text.append(cell);
-      else
-        text.append(Einzelzeichen(cell));
-      text.push_back('|');
-    }
-    text.append("\r\n");
+void AppendLine(const CellRow& row, int32_t cols, std::string& text, std::string& scratch) {
+  for (int32_t x = 0; x < cols; ++x) {
+    const std::string_view cell = row.Cell(static_cast<uint32_t>(x));
+    text.append(CleanInto(cell, scratch) ? std::string_view(scratch) : cell);
+    text.push_back('|');
   }
-  out.count = rows;
+  text.append("\r\n");
 }
 
-// Reads a whole workbook on a reader thread. Any failure leaves no lines.
-MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& factory) {
+// Reads a whole workbook on a reader thread; the lines are built in slices side by side.
+// Any failure leaves no lines.
+MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& factory,
+                            unsigned threads) {
   MergedWorkbook result;
   std::unique_ptr<workbook::Application> app;
   try {
     app = factory ? factory() : workbook::CreateApplication();
     app->Open(std::string(TrimPath(path)));
     workbook::Worksheet& sheet = app->Worksheets(1);
-    const int32_t rows = std::min(sheet.UsedRangeRows(), kMergeMaxRows);
-    const int32_t cols = std::min(sheet.UsedRangeColumns(), kMaxDataColumns);
-    AppendLines(sheet, std::max(rows, 0), std::max(cols, 0), result);
+    const int32_t rows = std::max(0, std::min(sheet.UsedRangeRows(), kMergeMaxRows));
+    const int32_t cols = std::max(0, std::min(sheet.UsedRangeColumns(), kMaxDataColumns));
+    // Rows are handed over one after another: the reader need not be thread-safe.
+    std::vector<CellRow> taken(static_cast<size_t>(rows));
+    for (int32_t y = 1; y <= rows; ++y) taken[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, cols);
+    constexpr size_t kSlice = 16384;
+    result.lines.resize((taken.size() + kSlice - 1) / kSlice);
+    ParallelFor(result.lines.size(), std::min<unsigned>(threads, ThreadsForRows(taken.size())),
+                [&](size_t begin, size_t end) {
+                  std::string scratch;
+                  for (size_t s = begin; s < end; ++s) {
+                    const size_t last = std::min(taken.size(), (s + 1) * kSlice);
+                    for (size_t y = s * kSlice; y < last; ++y) {
+                      AppendLine(taken[y], cols, result.lines[s], scratch);
+                      taken[y] = CellRow();
+                    }
+                  }
+                });
+    result.count = rows;
     result.ok = true;
   } catch (const std::exception& e) {
     result = MergedWorkbook{};
@@ -88,12 +99,14 @@ class MergeTarget {
     }
   }
 
-  void Append(const std::string& lines) {
-    if (!master_) return;
-    if (!lines.empty() &&
-        std::fwrite(lines.data(), 1, lines.size(), master_->Stream()) != lines.size()) {
-      Fail(master_->Path().string() + ": write failed");
-      master_.reset();
+  void Append(const std::vector<std::string>& slices) {
+    for (const std::string& lines : slices) {
+      if (!master_) return;
+      if (!lines.empty() &&
+          std::fwrite(lines.data(), 1, lines.size(), master_->Stream()) != lines.size()) {
+        Fail(master_->Path().string() + ": write failed");
+        master_.reset();
+      }
     }
   }
 
@@ -158,8 +171,9 @@ MergeResult CopyExcelFiles(std::span<const std::string> source_files,
   target.Save(false);  // the pass before the first workbook: an empty file
 
   const unsigned threads = WorkerCount(options.threads, source_files.size());
+  const unsigned inner = std::max(1u, WorkerCount(0, SIZE_MAX) / threads);
   ReadAhead<MergedWorkbook> reader(source_files.size(), threads, [&](size_t i) {
-    return ReadWorkbook(source_files[i], options.create_application);
+    return ReadWorkbook(source_files[i], options.create_application, inner);
   });
   const std::function<void()> pump = [&observer] { observer.Pump(); };
   for (size_t i = 0; i < source_files.size(); ++i) {
@@ -178,7 +192,10 @@ MergeResult CopyExcelFiles(std::span<const std::string> source_files,
       file.reason = std::move(workbook.reason);
     }
     workbook.lines = {};
-    target.Save(i + 1 == source_files.size());
+    // When the next workbook is already read, saving now would show nothing that saving after
+    // it does not: the target still only ever holds whole workbooks, in order.
+    const bool last = i + 1 == source_files.size();
+    if (last || !reader.Ready(i + 1)) target.Save(last);
     observer.FileDone(index, file.ok, file.reason);
   }
   if (target.Failed()) {

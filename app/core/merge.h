@@ -4,8 +4,9 @@
 // Einzelzeichen. A workbook that fails anywhere (open, sheet, counts, a cell) is marked
 // "> access error", adds no lines, and the merge goes on. The target is replaced atomically
 // (temporary file in the same folder + rename, which replaces a link planted at the path
-// rather than following it) after every workbook, so it always holds the complete lines of
-// the workbooks merged so far; the first replacement, before any workbook, is an empty file.
+// rather than following it), so it always holds the complete lines of the workbooks merged
+// so far: first an empty file, then after each workbook, except that workbooks whose
+// successors are already read go out together with them.
 #pragma once
 
 #include <cstdint>

@@ -51,6 +51,12 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
+  // Whether Take(i) would return at once.
+  bool Ready(size_t i) {
+    std::lock_guard lock(mutex_);
+    return i < count_ && (results_[i] || errors_[i]);
+  }
+
   T Take(size_t i, const std::function<void()>& pump) {
     std::unique_lock lock(mutex_);
     while (!results_[i] && !errors_[i]) {

@@ -45,8 +45,13 @@ int main(int argc, char** argv) {
 
   auto t = std::chrono::steady_clock::now();
   if (merge) {
-    core::MergeObserver quiet;
-    const core::MergeResult r = core::CopyExcelFiles(files, output, quiet);
+    struct Timeline : core::MergeObserver {
+      std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+      void FileDone(int32_t i, bool, std::string_view) override {
+        std::printf("  workbook %d merged at %.3f s\n", i, Since(start));
+      }
+    } timeline;
+    const core::MergeResult r = core::CopyExcelFiles(files, output, timeline);
     std::printf("merge %.3f s (%s)\n", Since(t),
                 r.outcome == core::MergeOutcome::Success ? "ok" : "failed");
     return 0;

@@ -193,6 +193,46 @@ TEST(Import, ManyFilesOnThreadsKeepSelectionOrder) {
       ASSERT_EQ(one.table.Cell(c, r), many.table.Cell(c, r));
 }
 
+// Like the window's grid: a shadow of the counts (its colour matrix) that only the setters
+// update, so any count change behind their back shows.
+class ShadowGrid : public GridAccess {
+ public:
+  int32_t ColCount() const override { return table.ColCount(); }
+  int32_t RowCount() const override { return table.RowCount(); }
+  void SetColCount(int32_t n) override {
+    EXPECT_EQ(table.ColCount(), cols);
+    table.SetColCount(n);
+    cols = n;
+  }
+  void SetRowCount(int32_t n) override {
+    EXPECT_EQ(table.RowCount(), rows);
+    table.SetRowCount(n);
+    rows = n;
+  }
+  CellTable& Table() override { return table; }
+  const CellTable& Table() const override { return table; }
+  CellTable table;
+  int32_t rows = 0, cols = 0;
+};
+
+TEST(Import, CountsChangeOnlyThroughTheGridsSetters) {
+  std::map<std::string, FakeBook> books{{"a", NumberedBook(10, 3)}, {"b", NumberedBook(5, 6)}};
+  ShadowGrid grid;
+  grid.SetColCount(5);
+  grid.SetRowCount(5);
+  ImportObserver quiet;
+  ImportOptions options;
+  options.create_application = testing::FakeFactory(books);
+  const std::vector<std::string> paths{"a", "b"};
+  for (int round = 0; round < 2; ++round) {
+    ImportFiles(paths, grid, quiet, options);
+    EXPECT_EQ(grid.rows, grid.table.RowCount());
+    EXPECT_EQ(grid.cols, grid.table.ColCount());
+    EXPECT_EQ(grid.rows, 19);
+    EXPECT_EQ(grid.cols, 7);
+  }
+}
+
 TEST(Import, NamesAndPaths) {
   EXPECT_EQ(FileNamePart("c:\\temp\\in.xlsx"), "in.xlsx");
   EXPECT_EQ(FileNamePart("/a/b/in.csv"), "in.csv");

@@ -126,11 +126,12 @@ TEST(Merge, ReplacesALinkAtTheTargetInsteadOfFollowingIt) {
   EXPECT_EQ(ReadFile(dir / "victim"), "untouched");
 }
 
-// After each workbook the target holds exactly the lines merged so far.
+// Whenever one looks, the target holds the whole lines of the first workbooks, in order.
 class Snapshots : public MergeObserver {
  public:
   explicit Snapshots(std::string target) : target_(std::move(target)) {}
   void FileStarting(int32_t, std::string_view) override { seen.push_back(ReadFile(target_)); }
+  void Pump() override { seen.push_back(ReadFile(target_)); }
   std::vector<std::string> seen;
 
  private:
@@ -139,16 +140,25 @@ class Snapshots : public MergeObserver {
 
 TEST(Merge, TargetHoldsCompleteLinesAfterEveryWorkbook) {
   TempDir dir;
-  WriteFile(dir / "m.txt", "old");
   std::map<std::string, FakeBook> books{
       {"a", FakeBook{{{"1"}}}}, {"b", FakeBook{{{"2"}}}}, {"c", FakeBook{{{"3"}}}}};
-  Snapshots snapshots(dir / "m.txt");
-  MergeOptions options;
-  options.create_application = testing::FakeFactory(books);
-  const std::vector<std::string> paths{"a", "missing", "b", "c"};
-  CopyExcelFiles(paths, dir / "m.txt", snapshots, options);
-  EXPECT_EQ(snapshots.seen, (std::vector<std::string>{"", "1|\r\n", "1|\r\n", "1|\r\n2|\r\n"}));
-  EXPECT_EQ(ReadFile(dir / "m.txt"), "1|\r\n2|\r\n3|\r\n");
+  const std::vector<std::string> prefixes{"old", "", "1|\r\n", "1|\r\n2|\r\n",
+                                          "1|\r\n2|\r\n3|\r\n"};
+  for (const unsigned threads : {1u, 4u}) {
+    WriteFile(dir / "m.txt", "old");
+    Snapshots snapshots(dir / "m.txt");
+    MergeOptions options;
+    options.threads = threads;
+    options.create_application = testing::FakeFactory(books);
+    const std::vector<std::string> paths{"a", "missing", "b", "c"};
+    CopyExcelFiles(paths, dir / "m.txt", snapshots, options);
+    size_t at = 0;
+    for (const std::string& seen : snapshots.seen) {
+      while (at < prefixes.size() && prefixes[at] != seen) ++at;
+      ASSERT_LT(at, prefixes.size()) << "not a prefix in order: " << seen;
+    }
+    EXPECT_EQ(ReadFile(dir / "m.txt"), prefixes.back());
+  }
 }
 
 TEST(Merge, RowCapOfTwoMillion) {
