@@ -11,6 +11,7 @@
 #include "xlsx_sheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -56,9 +57,17 @@ CellType TypeOf(std::string_view v) {
 class SheetHandler final : public XmlScanHandler {
  public:
   // `midSheetData`: scanning starts between two rows of <sheetData>.
+  // Memory budget: the row blocks of all segments together may take `budget` bytes.
+  struct Budget {
+    std::atomic<uint64_t> used{0};
+    uint64_t limit = 0;
+  };
+
   SheetHandler(const std::string& file, SharedStrings& strings,
-               const std::vector<DateKind>& formats, bool date1904, bool midSheetData)
+               const std::vector<DateKind>& formats, bool date1904, bool midSheetData,
+               Budget& budget)
       : file_(file),
+        budget_(budget),
         strings_(strings),
         formats_(formats),
         date1904_(date1904),
@@ -112,6 +121,10 @@ class SheetHandler final : public XmlScanHandler {
     }
     if (local == "row") {
       rows_.emplace_back(row_, builder_.Build());
+      // Sparse rows (one cell far to the right) cost 4 bytes per column up to it: bound what
+      // a small part can make us allocate.
+      if (budget_.used.fetch_add(rows_.back().second.HeapBytes()) > budget_.limit)
+        reader_->Fail("the worksheet needs far more memory than its size explains");
       next_row_ = row_ + 1;
       in_row_ = false;
     } else if (local == "sheetData") {
@@ -238,6 +251,7 @@ class SheetHandler final : public XmlScanHandler {
   }
 
   const std::string& file_;
+  Budget& budget_;
   SharedStrings& strings_;
   uint32_t seen_strings_ = 0;
   std::vector<std::pair<uint32_t, CellRow>> rows_;
@@ -290,6 +304,8 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
                    SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
                    SheetData& sheet, const ReadProgress& progress) {
   constexpr size_t kSegment = 8u << 20;
+  SheetHandler::Budget budget;
+  budget.limit = std::max<uint64_t>(256u << 20, 256 * zip.CompressedSize(part));
   const size_t workers = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::unique_ptr<Segment>> segments;
   std::vector<std::thread> threads;
@@ -310,7 +326,8 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
     segment->offset = offset;
     lines += CountLines(data);
     offset += data.size();
-    segment->handler = std::make_unique<SheetHandler>(file, strings, formats, date1904, !first);
+    segment->handler =
+        std::make_unique<SheetHandler>(file, strings, formats, date1904, !first, budget);
     segment->scanner = first ? std::make_unique<XmlScanner>(file, part, *segment->handler)
                              : std::make_unique<XmlScanner>(file, part, *segment->handler,
                                                             kBetweenRows, segment->line_base);

@@ -43,6 +43,13 @@ uint64_t ZipArchive::InflatedSize(const std::string& name) const {
   return (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
 }
 
+uint64_t ZipArchive::CompressedSize(const std::string& name) const {
+  zip_stat_t st;
+  const int64_t index = Locate(name);
+  if (index < 0 || zip_stat_index(archive_, static_cast<uint64_t>(index), 0, &st) != 0) return 0;
+  return (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+}
+
 std::string ZipArchive::ReadAll(const std::string& name) const {
   std::string out;
   Stream(name, [&](const char* data, size_t size) {

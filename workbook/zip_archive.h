@@ -22,6 +22,7 @@ class ZipArchive {
   // Part names compare without regard to case, as the package format wants.
   bool Has(const std::string& name) const;
   uint64_t InflatedSize(const std::string& name) const;
+  uint64_t CompressedSize(const std::string& name) const;
   std::string ReadAll(const std::string& name) const;
   // Hands the inflated bytes to `sink` piece by piece; `sink` returns false to stop early.
   void Stream(const std::string& name,

@@ -217,6 +217,21 @@ TEST(XlsxErrors, TruncatedFile) {
   EXPECT_THROW(ReadGrid(dir.Write("cut2.xlsx", bytes.substr(0, bytes.size() - 10))), WorkbookError);
 }
 
+TEST(XlsxErrors, SparseRowsBeyondTheMemoryBudget) {
+  // 20,000 rows with one cell in the last column: 1.3 GB of row blocks from a tiny part.
+  std::string rows;
+  for (int i = 1; i <= 20000; ++i)
+    rows += "<row><c r=\"XFD" + std::to_string(i) + "\"><v>1</v></c></row>";
+  EXPECT_TRUE(ErrorOf(SimpleWorkbook(rows))
+                  .ends_with("the worksheet needs far more memory than its size explains"));
+}
+
+TEST(XlsxErrors, DtdInWorkbookPart) {
+  Parts p = SimpleWorkbook("");
+  p["xl/workbook.xml"] = "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"b\">]><workbook/>";
+  EXPECT_EQ(ErrorOf(p), "xl/workbook.xml line 1: document type declarations are not allowed");
+}
+
 TEST(XlsxErrors, ZipBombRatio) {
   Parts p = SimpleWorkbook("");
   p["xl/worksheets/sheet1.xml"] = testing::SheetXml("") + std::string(80u << 20, ' ');
