@@ -67,6 +67,15 @@ TEST_F(StartTest, FormHoldsTheLayoutAndGridSettings) {
   EXPECT_EQ(form->Label2->Font().Color(), clSilver);
   EXPECT_EQ(form->TreeViewFiles->Font().Color(), clGreen);
 
+  EXPECT_EQ(form->OpenDialog1->DefaultExt(), ".*.xls*");
+  EXPECT_EQ(form->OpenDialog1->Filter(), "*.xls*");
+  EXPECT_TRUE(form->OpenDialog1->Options().Contains(ofViewDetail));
+  EXPECT_TRUE(form->OpenDialog1->Options().Contains(ofEnableSizing));
+  EXPECT_TRUE(form->TreeViewFiles->ReadOnly());
+  EXPECT_FALSE(form->TreeViewFiles->ShowButtons());
+  EXPECT_FALSE(form->TreeViewFiles->HideSelection());
+  EXPECT_TRUE(form->TreeViewFiles->ShowSeparators());
+
   TColorStringGrid* grid = form->StringGrid1;
   EXPECT_EQ(grid->ColCount(), 5);
   EXPECT_EQ(grid->RowCount(), 5);
