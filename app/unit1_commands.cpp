@@ -25,7 +25,7 @@ class ColorGridAccess final : public core::GridAccess {
   TColorStringGrid& grid_;
 };
 
-std::string Now() {
+std::string TimeText() {
   return TimeToStr(Time());
 }
 
@@ -135,7 +135,7 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
   SetCaption(LabelEnd1, "");
   SetCaption(LabelDatnam, "_");
   ProcessMessages();
-  SetCaption(LabelStart1, Now());
+  SetCaption(LabelStart1, TimeText());
 
   // A repeated import starts afresh, from the files alone.
   startposgrid1 = 0;
@@ -159,7 +159,7 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
   zeilen1 = startposgrid1;
   StringGrid1->Refresh();
 
-  SetCaption(LabelEnd1, Now());
+  SetCaption(LabelEnd1, TimeText());
   SetEnabled(ButtonSort, true);
   SetSortFieldEditable(true);
   LabelWait->SetVisible(false);
@@ -183,7 +183,7 @@ void TForm1::ButtonSortClick(TObject* /*Sender*/) {
 
   const std::optional<int32_t> column = core::CheckSortField(EditSF->Text(), spalten1);
   if (column) {
-    SetCaption(LabelStart1, Now());
+    SetCaption(LabelStart1, TimeText());
     ColorGridAccess grid(*StringGrid1);
     try {
       core::Korr(grid, *column);
@@ -196,7 +196,7 @@ void TForm1::ButtonSortClick(TObject* /*Sender*/) {
     } catch (const std::exception&) {
     }
   }
-  SetCaption(LabelEnd1, Now());
+  SetCaption(LabelEnd1, TimeText());
   if (!column) ShowMessage("No correct Parameters.");
   StringGrid1->Refresh();
 
@@ -251,7 +251,7 @@ void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
   SetCaption(LabelTime1, "");
   SetCaption(LabelAdd2, "_");
   SetCaption(LabelAdd3, "_");
-  SetCaption(LabelStart1, Now());
+  SetCaption(LabelStart1, TimeText());
   ProcessMessages();
 
   const std::string target = MergeTarget();
@@ -267,7 +267,7 @@ void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
         zustand1[i] = result.files[static_cast<size_t>(i - 1)].state;
       if (anzfiles1 > 0) TreeViewNamesWithStates();
     }
-    SetCaption(LabelEnd1, Now());
+    SetCaption(LabelEnd1, TimeText());
     LabelWait->SetVisible(false);
     SetCaption(LabelDatnam, "_");
     ShowMessage(core::MergeMessage(result.outcome, target));
