@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo
+#endif
 
 #include "sheet_helpers.h"
 
@@ -72,7 +74,11 @@ TEST_P(BadInputs, RaiseWorkbookError) {
   if (in.bytes == "<dir>") {
     std::filesystem::create_directory(path);
   } else if (in.bytes == "<fifo>") {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFOs here";
+#else
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+#endif
   } else if (in.bytes != "<missing>") {
     dir.Write(in.file, in.bytes);
   }
