@@ -48,6 +48,8 @@ TEST(XlsxFixtures, BasicValuesAsText) {
       {"", "", "", "", "", "", "corner"},
   };
   EXPECT_EQ(ReadGrid(Fixture("basic.xlsx")), expected);
+  // The same workbook as another program writes it: inline strings, indented XML.
+  EXPECT_EQ(ReadGrid(Fixture("other_writer.xlsx")), expected);
 }
 
 TEST(XlsxFixtures, FirstSheetInWorkbookOrder) {

@@ -8,3 +8,4 @@ trap 'rm -rf "$tmp"' EXIT
 cc -std=c11 -O1 make_fixtures.c $(pkg-config --cflags --libs xlsxwriter) -o "$tmp/make_fixtures"
 "$tmp/make_fixtures"
 ssconvert -T Gnumeric_Excel:excel_biff8 basic.xlsx basic.xls >/dev/null 2>&1
+ssconvert -T Gnumeric_Excel:xlsx2 basic.xlsx other_writer.xlsx >/dev/null 2>&1
