@@ -30,7 +30,9 @@ TForm1::TForm1(std::string output_dir, QWidget* parent)
   ResetWorkingState();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  if (freeing_.valid()) freeing_.wait();
+}
 
 void TForm1::BindControls() {
   ButtonMerge = Control<TButton>(this, "ButtonMerge");
@@ -116,6 +118,16 @@ void TForm1::LockFileAndSortButtons() {
   for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList, ButtonImp, ButtonSort})
     SetEnabled(b, false);
   SetSortFieldEditable(false);
+}
+
+void TForm1::EmptyGrid() {
+  CellTable& table = StringGrid1->Table();
+  std::vector<CellRow> rows(static_cast<size_t>(table.RowCount()));
+  for (int32_t r = 0; r < table.RowCount(); ++r) rows[static_cast<size_t>(r)] = table.TakeRow(r);
+  StringGrid1->Clear();
+  if (freeing_.valid()) freeing_.wait();
+  freeing_ = std::async(std::launch::async,
+                        [rows = std::move(rows)]() mutable { std::vector<CellRow>().swap(rows); });
 }
 
 void TForm1::showEvent(QShowEvent* event) {

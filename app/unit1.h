@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
@@ -138,10 +140,15 @@ class TForm1 : public QWidget {
   void SetSortFieldEditable(bool on);
   // Close, Open, Clear List, Impl./Concatenate and Check and Sort off; SortField read-only.
   void LockFileAndSortButtons();
+  // All rows and columns removed at once; the cells are freed on a worker thread, since two
+  // million rows take most of a second to free.
+  void EmptyGrid();
 
   std::string output_dir_;
   // A command is running: the window must not go away under it.
   bool busy_ = false;
+  // The freeing of the rows of the last emptied grid.
+  std::future<void> freeing_;
 };
 
 }  // namespace acctsort::app

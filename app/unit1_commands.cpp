@@ -123,7 +123,7 @@ class MergeProgress final : public core::MergeObserver {
 void TForm1::ButtonImpClick(TObject* /*Sender*/) {
   CommandFrame frame(*this, true);
   ListBox1->Clear();
-  StringGrid1->Clear();
+  EmptyGrid();
   SetEnabled(ButtonMerge, false);
   SetEnabled(ButtonDown, false);
   LockFileAndSortButtons();

@@ -72,7 +72,7 @@ void TForm1::ButtonClearListClick(TObject* /*Sender*/) {
   SetCaption(LabelTime1, "");
   for (TLabel* label : {LabelDatnam, LabelStart1, LabelEnd1, LabelAdd2, LabelAdd3})
     SetCaption(label, "_");
-  StringGrid1->Clear();
+  EmptyGrid();
   StringGrid1->SetColCount(5);
   StringGrid1->SetRowCount(5);
   StringGrid1->Refresh();

@@ -198,6 +198,8 @@ TEST_F(OpenTest, CancelAfterASelectionLeavesTheClearedWindow) {
   EXPECT_EQ(form->StringGrid1->ColCount(), 5);
   EXPECT_EQ(form->StringGrid1->RowCount(), 5);
   EXPECT_EQ(form->StringGrid1->Cells(2, 2), "");
+  EXPECT_EQ(form->StringGrid1->Matrix().Rows(), 5);
+  EXPECT_EQ(form->StringGrid1->Matrix().Cols(), 5);
   EXPECT_EQ(Buttons(), "1110000 ro");
   EXPECT_EQ(form->EditSF->Text(), "1");
 }
