@@ -151,9 +151,16 @@ ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
       observer.FileDone(index, false, 0, startpos, outcome.reason);
       continue;
     }
-    ++k;
     const int32_t r = static_cast<int32_t>(file.rows.size());
     const int32_t np = startpos;
+    if (int64_t{r} + np + k + 3 > INT32_MAX) {
+      outcome.ok = false;
+      outcome.state = kStateError;
+      outcome.reason = "the table would have more rows than a grid can hold";
+      observer.FileDone(index, false, 0, startpos, outcome.reason);
+      continue;
+    }
+    ++k;
     rows_total += r;
     grid.SetRowCount(r + np + k + 2);
     if (grid.ColCount() < file.columns + 1) grid.SetColCount(file.columns + 1);
