@@ -4,6 +4,7 @@
 #include "grid_access.h"
 #include "import.h"
 #include "merge.h"
+#include "parallel.h"
 #include "sorting.h"
 #include "unit1.h"
 
@@ -135,6 +136,8 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
   SetCaption(LabelEnd1, "");
   SetCaption(LabelDatnam, "_");
   ProcessMessages();
+  // The old table is gone before the new one is read, so the two never add up.
+  core::RunPumping([this] { freeing_.wait(); }, [] { ProcessMessages(); });
   SetCaption(LabelStart1, TimeText());
 
   // A repeated import starts afresh, from the files alone.
