@@ -65,8 +65,7 @@ class InProcessApplication final : public Application {
     } else if (content == Content::kZip) {
       ReadXlsx(std::move(bytes), *sheet, progress_);
     } else if (content == Content::kOle) {
-      bytes = {};
-      ReadXls(path, *sheet);
+      ReadXls(path, std::move(bytes), *sheet);
     } else {
       throw WorkbookError(path, "named " + ext + " but is not a workbook (no zip or OLE header)");
     }

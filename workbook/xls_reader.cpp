@@ -1,13 +1,18 @@
 // BIFF (.xls) through libfreexl, which reads the cells of the selected worksheet one by one.
 // It already turns date-formatted numbers into "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or
-// "HH:MM:SS" texts; plain numbers get our %.15g text. Chart sheets are not in its sheet list
-// as worksheets, so index 0 is the first worksheet.
+// "HH:MM:SS" texts; plain numbers get our %.15g text. Formula results, booleans and error
+// values come from our own record walk (xls_biff), which also names the first worksheet in
+// workbook order, so that a chart sheet in front is passed over.
 #include "xls_reader.h"
 
 #include <freexl.h>
 
+#include <map>
+#include <vector>
+
 #include "file_access.h"
 #include "value_text.h"
+#include "xls_biff.h"
 
 namespace acctsort::workbook {
 namespace {
@@ -51,8 +56,12 @@ std::string Describe(int code) {
 
 }  // namespace
 
-void ReadXls(const std::string& path, SheetData& sheet) {
-  CheckRegularFile(path);
+void ReadXls(const std::string& path, FileBytes bytes, SheetData& sheet) {
+  BiffExtras extras;
+  const bool haveExtras = ReadBiffExtras({bytes.begin(), bytes.size}, extras);
+  bytes = {};
+  std::map<uint32_t, std::vector<const BiffCell*>> extraRows;
+  for (const BiffCell& cell : extras.cells) extraRows[cell.row].push_back(&cell);
   Handle xls;
   int rc = freexl_open(path.c_str(), xls.Out());
   if (rc != FREEXL_OK) throw WorkbookError(path, Describe(rc));
@@ -63,7 +72,16 @@ void ReadXls(const std::string& path, SheetData& sheet) {
   unsigned int count = 0;
   if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0)
     throw WorkbookError(path, "the workbook has no worksheet");
-  rc = freexl_select_active_worksheet(xls.get(), 0);
+  unsigned short index = 0;
+  for (unsigned short i = 0; haveExtras && i < count; ++i) {
+    const char* name = nullptr;
+    if (freexl_get_worksheet_name(xls.get(), i, &name) == FREEXL_OK && name &&
+        extras.sheet_name == name) {
+      index = i;
+      break;
+    }
+  }
+  rc = freexl_select_active_worksheet(xls.get(), index);
   if (rc != FREEXL_OK) throw WorkbookError(path, Describe(rc));
   unsigned int rows = 0;
   unsigned short columns = 0;
@@ -71,9 +89,10 @@ void ReadXls(const std::string& path, SheetData& sheet) {
   if (rc != FREEXL_OK) throw WorkbookError(path, Describe(rc));
   if (rows > static_cast<unsigned>(kMaxSheetRows) || columns > kMaxSheetColumns)
     throw WorkbookError(path, "worksheet larger than the sheet limits");
+  const uint32_t lastRow = extraRows.empty() ? 0 : extraRows.rbegin()->first + 1;
   RowBuilder builder;
-  for (unsigned int r = 0; r < rows; ++r) {
-    for (unsigned short c = 0; c < columns; ++c) {
+  for (unsigned int r = 0; r < std::max(rows, lastRow); ++r) {
+    for (unsigned short c = 0; c < columns && r < rows; ++c) {
       FreeXL_CellValue cell;
       rc = freexl_get_cell_value(xls.get(), r, c, &cell);
       if (rc != FREEXL_OK)
@@ -99,6 +118,8 @@ void ReadXls(const std::string& path, SheetData& sheet) {
       }
       builder.CommitFrom(c, mark);
     }
+    if (const auto it = extraRows.find(r); it != extraRows.end())
+      for (const BiffCell* cell : it->second) builder.Set(cell->column, cell->text);
     sheet.PutRow(r, builder.Build());
   }
   sheet.Finish();

@@ -109,17 +109,22 @@ TEST(AppendDate, SerialsToIsoText) {
   }
 }
 
-TEST(XlsFixture, CellsAndDates) {
-  // The .xls copy of basic.xlsx, written by another program. The BIFF library reports
-  // booleans as numbers and gives no formula results.
-  const testing::Grid grid = testing::ReadGrid(testing::Fixture("basic.xls"));
-  ASSERT_EQ(grid.size(), 8u);
-  EXPECT_EQ(grid[1], (std::vector<std::string>{"0012345", "M\xC3\xBCller & S\xC3\xB6hne", "1234.5",
-                                               "", "", "", ""}));
-  EXPECT_EQ(grid[2], (std::vector<std::string>{"3", "0.3", "1e+20", "0", "-12.25", "", ""}));
-  EXPECT_EQ(grid[3], (std::vector<std::string>{"2024-01-15", "2024-01-15 18:00:00", "06:00:00",
-                                               "2024-01-15", "2024-01-15 12:00:01", "", ""}));
-  EXPECT_EQ(grid[7][6], "corner");
+TEST(XlsFixture, CellsDatesFormulasAndBooleans) {
+  // The .xls copy of basic.xlsx, written by another program, reads the same.
+  const testing::Grid expected = {
+      {"Konto", "Name", "Betrag", "", "", "", ""},
+      {"0012345", "M\xC3\xBCller & S\xC3\xB6hne", "1234.5", "", "", "", ""},
+      {"3", "0.3", "1e+20", "0", "-12.25", "", ""},
+      {"2024-01-15", "2024-01-15 18:00:00", "06:00:00", "2024-01-15", "2024-01-15 12:00:01", "",
+       ""},
+      {"TRUE", "FALSE", "3", "ab", "", "", ""},
+      {"plain bold", "", "", "", "", "", ""},
+      {"", "", "", "", "", "", ""},
+      {"", "", "", "", "", "", "corner"},
+  };
+  EXPECT_EQ(testing::ReadGrid(testing::Fixture("basic.xls")), expected);
+  EXPECT_EQ(testing::ReadGrid(testing::Fixture("hidden_first.xls")),
+            testing::Grid{{"from the hidden sheet"}});
 }
 
 }  // namespace
