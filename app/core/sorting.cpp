@@ -141,8 +141,30 @@ void ParallelStableSort(It first, It last, unsigned threads, Less less) {
   }
 }
 
+// A few rows with equal key cells: their texts compared directly, which stops at the first
+// difference (usually within the first cells).
+void SortSmallRun(std::span<Entry> run, const CellTable& table, const UCollator* collator) {
+  const int32_t cols = table.ColCount();
+  std::vector<std::pair<std::string, int32_t>> texts(run.size());
+  for (size_t i = 0; i < run.size(); ++i) {
+    RowText(table.Row(run[i].row), cols, texts[i].first);
+    texts[i].second = run[i].row;
+  }
+  std::stable_sort(texts.begin(), texts.end(), [&](const auto& a, const auto& b) {
+    UErrorCode status = U_ZERO_ERROR;
+    return ucol_strcollUTF8(collator, a.first.data(), static_cast<int32_t>(a.first.size()),
+                            b.first.data(), static_cast<int32_t>(b.first.size()),
+                            &status) == UCOL_LESS;
+  });
+  for (size_t i = 0; i < run.size(); ++i) run[i].row = texts[i].second;
+}
+
 // Rows with equal key cells, ordered by their row text.
 void SortRun(std::span<Entry> run, const CellTable& table, const UCollator* collator) {
+  if (run.size() <= 8) {
+    SortSmallRun(run, table, collator);
+    return;
+  }
   const int32_t cols = table.ColCount();
   std::vector<std::pair<RowKey, int32_t>> keyed;
   keyed.reserve(run.size());

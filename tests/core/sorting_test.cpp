@@ -180,6 +180,7 @@ TEST(Sort, AgreesWithDirectCollationOnRandomTables) {
     for (int32_t r = 3; r < rows + 3; ++r) {
       for (int32_t c = 1; c < cols; ++c) {
         std::string text = words[random() % words.size()];
+        if (round == 2) text += words[random() % words.size()];  // short runs of equal keys
         if (c == cols - 1 && random() % 2) text += std::string(40, 'q');  // long row texts
         t.SetCell(c, r, text);
       }
