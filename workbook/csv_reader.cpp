@@ -128,8 +128,14 @@ void WarmUpAllocator(size_t bytes) {
   for (void* p : pieces) std::free(p);
 }
 
+// Line of `offset`, counting CR LF, LF and CR as one line end each.
 size_t LineOf(std::string_view text, size_t offset) {
-  return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+  size_t line = 1;
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+      ++line;
+  }
+  return line;
 }
 
 // Start of the line after the first LF at or after `pos` (text size when none).

@@ -99,12 +99,12 @@ TEST(CsvLarge, HugeQuotedFieldAcrossSplits) {
 
 TEST(CsvErrors, TooManyFieldsNamesTheLine) {
   TempDir dir;
-  const std::string path = dir.Write("wide.csv", "a;b\n" + std::string(16384, ';') + "\n");
+  const std::string path = dir.Write("wide.csv", "a;b\r\nc\r" + std::string(16384, ';') + "\n");
   try {
     ReadGrid(path);
     FAIL() << "no error";
   } catch (const WorkbookError& e) {
-    EXPECT_EQ(e.Reason(), "line 2: more than 16384 fields");
+    EXPECT_EQ(e.Reason(), "line 3: more than 16384 fields");
   }
 }
 
