@@ -4,6 +4,9 @@
 #include <sys/stat.h>  // mkfifo
 #endif
 
+#include <atomic>
+#include <thread>
+
 #include "sheet_helpers.h"
 
 namespace acctsort::workbook {
@@ -56,6 +59,29 @@ TEST(Application, ReopenReplacesTheWorkbook) {
   app->Open(dir.Write("b.csv", "b;c\n"));
   EXPECT_EQ(app->Worksheets(1).CellValue(1, 1), "b");
   EXPECT_EQ(app->Worksheets(1).UsedRangeColumns(), 2);
+}
+
+// The import reads several files at once, one application object per thread.
+TEST(Application, ConcurrentReadsAreIndependent) {
+  TempDir dir;
+  std::string csv;
+  for (int i = 0; i < 20000; ++i) csv += std::to_string(i) + ";x\n";
+  const std::vector<std::string> files = {
+      testing::Fixture("basic.xlsx"), testing::Fixture("basic.xls"), dir.Write("many.csv", csv)};
+  std::vector<testing::Grid> expected;
+  for (const auto& f : files) expected.push_back(ReadGrid(f));
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 12; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 5; ++k) {
+        const size_t which = static_cast<size_t>(t + k) % files.size();
+        if (ReadGrid(files[which]) != expected[which]) ++mismatches;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 struct BadInput {
