@@ -24,6 +24,17 @@ struct NameChars {
 };
 constexpr NameChars kNameChar;
 
+// First `c` in [from, size) of `data`, or size. Cell values and attribute values are short:
+// a plain loop over the first bytes beats the call into memchr.
+size_t FindByte(const char* data, size_t from, size_t size, char c) {
+  const size_t quick = std::min(size, from + 16);
+  for (size_t i = from; i < quick; ++i)
+    if (data[i] == c) return i;
+  if (quick == size) return size;
+  const void* hit = std::memchr(data + quick, c, size - quick);
+  return hit ? static_cast<size_t>(static_cast<const char*>(hit) - data) : size;
+}
+
 uint64_t CountLines(const char* begin, const char* end) {
   uint64_t n = 0;
   while (const void* lf = std::memchr(begin, '\n', static_cast<size_t>(end - begin))) {
@@ -114,8 +125,7 @@ void XmlScanner::Scan(bool final) {
   while (pos_ < buffer_.size()) {
     token_ = pos_;
     if (buffer_[pos_] != '<') {
-      const size_t lt = buffer_.find('<', pos_);
-      if (!ScanText(lt == std::string::npos ? buffer_.size() : lt, final)) return;
+      if (!ScanText(FindByte(buffer_.data(), pos_, buffer_.size(), '<'), final)) return;
     } else if (!ScanMarkup(final)) {
       return;
     }
@@ -190,12 +200,11 @@ bool XmlScanner::ScanMarkup(bool final) {
     Fail("not well-formed (invalid token)");
   }
   if (rest[1] == '/') {
-    const void* gt = std::memchr(rest.data() + 2, '>', rest.size() - 2);
-    if (!gt) {
+    const size_t close = FindByte(buffer_.data(), pos_ + 2, buffer_.size(), '>');
+    if (close == buffer_.size()) {
       if (final) Fail("unclosed token");
       return false;
     }
-    const size_t close = static_cast<size_t>(static_cast<const char*>(gt) - buffer_.data());
     ScanEndTag(close);
     pos_ = close + 1;
     return true;
@@ -251,9 +260,8 @@ size_t XmlScanner::ScanStartTag() {
     if (i == size) return std::string::npos;
     if (data[i] != '"' && data[i] != '\'') Fail("not well-formed (invalid token)");
     const char quote = data[i++];
-    const void* end = std::memchr(data + i, quote, size - i);
-    if (!end) return std::string::npos;
-    const size_t valueEnd = static_cast<size_t>(static_cast<const char*>(end) - data);
+    const size_t valueEnd = FindByte(data, i, size, quote);
+    if (valueEnd == size) return std::string::npos;
     std::string_view value(data + i, valueEnd - i);
     i = valueEnd + 1;
     if (value.find('<') != std::string_view::npos) Fail("not well-formed (invalid token)");
