@@ -73,6 +73,18 @@ TEST(ImportCommand, UnreadableFilesGiveExitOneAndTheirReason) {
   EXPECT_EQ(lines[2], ";Name;Konto;Betrag");  // the first readable file keeps its heading
 }
 
+TEST(ImportCommand, NothingReadableWritesAnEmptyTable) {
+  TempDir dir;
+  const Ran r = Call(RunImport, {"--output", dir / "e.csv", kData + "missing.csv"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(fs::exists(dir / "e.csv"));
+  EXPECT_EQ(fs::file_size(dir / "e.csv"), 0u);
+  // Without columns there is no column to sort by.
+  EXPECT_EQ(Call(RunImport, {"--sort", "1", "--output", dir / "f.csv", kData + "missing.csv"}).rc,
+            2);
+  EXPECT_FALSE(fs::exists(dir / "f.csv"));
+}
+
 TEST(ImportCommand, SortsByTheGivenColumn) {
   TempDir dir;
   const Ran r = Call(RunImport, {"--sort", "02", "--output", dir / "s.csv", kData + "ten.csv",
