@@ -109,7 +109,7 @@ bool KeyLess(const Entry& a, const Entry& b) {
 }
 
 bool KeyEqual(const Entry& a, const Entry& b) {
-  return a.len == b.len && std::memcmp(a.key, b.key, a.len) == 0;
+  return a.prefix == b.prefix && a.len == b.len && std::memcmp(a.key, b.key, a.len) == 0;
 }
 
 // Stable sort of [first, last) on up to `threads` threads: slices sorted side by side, then
