@@ -133,6 +133,17 @@ TEST(Sort, RowsZeroToTwoFixedAndSmallGridsUnchanged) {
   EXPECT_THROW(SortStringGrid(grid, 5, Root()), std::out_of_range);
 }
 
+TEST(Sort, SecondRunChangesNothing) {
+  CellTable t = Column({"10", "9", "", "abc", "ABC", "x" + std::string(20, 'y'), "-5", "Äb"});
+  TableGridAccess grid(t);
+  Korr(grid, 1);
+  SortStringGrid(grid, 1, Root());
+  const std::vector<std::string> once = ColumnOf(t);
+  Korr(grid, 1);
+  SortStringGrid(grid, 1, Root());
+  EXPECT_EQ(ColumnOf(t), once);
+}
+
 TEST(Sort, GermanCollationAndAccents) {
   CellTable t = Column({"Zebra", "Äpfel", "Apfel", "öl", "Ol", "resume", "résumé", "Resume"});
   TableGridAccess grid(t);
