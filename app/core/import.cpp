@@ -100,6 +100,18 @@ std::string_view TrimPath(std::string_view path) {
   return path;
 }
 
+void EmptyGrid(GridAccess& grid, const std::function<void()>& pump) {
+  // Taking the rows leaves the counts alone, so the counts still change through the grid's
+  // own setters; the rows taken are freed off this thread.
+  CellTable& table = grid.Table();
+  std::vector<CellRow> earlier(static_cast<size_t>(table.RowCount()));
+  for (int32_t r = 0; r < table.RowCount(); ++r) earlier[static_cast<size_t>(r)] = table.TakeRow(r);
+  grid.SetRowCount(0);
+  grid.SetColCount(0);
+  if (earlier.size() < 65536) return;  // freed here, at once
+  RunPumping([&earlier] { std::vector<CellRow>().swap(earlier); }, pump);
+}
+
 int32_t sgnum(GridAccess& grid) {
   const int32_t spalten1 = std::min(grid.ColCount() - 1, kMaxDataColumns);
   for (int32_t x = 1; x <= spalten1; ++x) grid.Table().SetCell(x, 1, std::to_string(x));
@@ -110,19 +122,7 @@ ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
                          ImportObserver& observer, const ImportOptions& options) {
   ImportResult result;
   result.files.resize(paths.size());
-  {
-    // The earlier rows are freed on a worker thread while the caller keeps pumping: two
-    // million rows take most of a second. Taking them leaves the counts alone, so the counts
-    // still change through the grid's own setters.
-    CellTable& table = grid.Table();
-    std::vector<CellRow> earlier(static_cast<size_t>(table.RowCount()));
-    for (int32_t r = 0; r < table.RowCount(); ++r)
-      earlier[static_cast<size_t>(r)] = table.TakeRow(r);
-    grid.SetRowCount(0);
-    grid.SetColCount(0);
-    RunPumping([&earlier] { std::vector<CellRow>().swap(earlier); },
-               [&observer] { observer.Pump(); });
-  }
+  EmptyGrid(grid, [&observer] { observer.Pump(); });
   const bool clean = options.number_and_clean;
   const unsigned threads = WorkerCount(options.threads, paths.size());
   // The cores left over by the readers share the work inside each file.

@@ -90,6 +90,11 @@ struct ImportResult {
 ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
                          ImportObserver& observer, const ImportOptions& options = {});
 
+// Removes every row and column of the grid through its count setters. A large table's rows
+// are freed on a worker thread meanwhile (two million take most of a second), with `pump`
+// called about every 50 ms on this thread.
+void EmptyGrid(GridAccess& grid, const std::function<void()>& pump = {});
+
 // Column numbering: spalten1 := ColCount - 1, at most 50; row 1 gets "1".."spalten1".
 // Returns spalten1.
 int32_t sgnum(GridAccess& grid);

@@ -233,6 +233,17 @@ TEST(Import, CountsChangeOnlyThroughTheGridsSetters) {
   }
 }
 
+TEST(Import, EmptyGridThroughTheSetters) {
+  ShadowGrid grid;
+  grid.SetColCount(3);
+  grid.SetRowCount(70000);  // large enough to be freed on a worker thread
+  for (int32_t r = 0; r < 70000; ++r) grid.table.SetCell(1, r, "x");
+  EmptyGrid(grid, [] {});
+  EXPECT_EQ(grid.rows, 0);
+  EXPECT_EQ(grid.cols, 0);
+  EXPECT_EQ(grid.table.RowCount(), 0);
+}
+
 TEST(Import, NamesAndPaths) {
   EXPECT_EQ(FileNamePart("c:\\temp\\in.xlsx"), "in.xlsx");
   EXPECT_EQ(FileNamePart("/a/b/in.csv"), "in.csv");
