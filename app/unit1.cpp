@@ -120,6 +120,20 @@ void TForm1::LockFileAndSortButtons() {
   SetSortFieldEditable(false);
 }
 
+void TForm1::LockCommandButtons() {
+  SetEnabled(ButtonMerge, false);
+  SetEnabled(ButtonDown, false);
+  LockFileAndSortButtons();
+}
+
+void TForm1::RestoreButtons(bool sort_on, bool download_on) {
+  for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList}) SetEnabled(b, true);
+  SetEnabled(ButtonSort, sort_on);
+  SetSortFieldEditable(sort_on);
+  SetEnabled(ButtonImp, anzfiles1 > 0);
+  SetEnabled(ButtonDown, download_on);
+}
+
 void TForm1::EmptyGrid() {
   CellTable& table = StringGrid1->Table();
   std::vector<CellRow> rows(static_cast<size_t>(table.RowCount()));
@@ -181,11 +195,7 @@ void TForm1::ButtonCloseClick(TObject* /*Sender*/) {
     Application()->Terminate();
   }
 
-  for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList}) SetEnabled(b, true);
-  SetEnabled(ButtonSort, sort_was_on);
-  SetSortFieldEditable(sort_was_on);
-  SetEnabled(ButtonImp, anzfiles1 > 0);
-  SetEnabled(ButtonDown, false);
+  RestoreButtons(sort_was_on, /*download_on=*/false);
 }
 
 void TForm1::StringGrid1DrawCell(TObject* /*Sender*/, int32_t /*aCol*/, int32_t /*aRow*/,

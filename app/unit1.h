@@ -140,6 +140,11 @@ class TForm1 : public QWidget {
   void SetSortFieldEditable(bool on);
   // Close, Open, Clear List, Impl./Concatenate and Check and Sort off; SortField read-only.
   void LockFileAndSortButtons();
+  // The same and Merge and Download off: the frame of every command.
+  void LockCommandButtons();
+  // After a command: Close, Open, Clear List on; Check and Sort and the SortField as given;
+  // Impl./Concatenate while files are selected. Merge stays as it is.
+  void RestoreButtons(bool sort_on, bool download_on);
   // All rows and columns removed at once; the cells are freed on a worker thread, since two
   // million rows take most of a second to free.
   void EmptyGrid();

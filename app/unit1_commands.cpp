@@ -125,9 +125,7 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
   CommandFrame frame(*this, true);
   ListBox1->Clear();
   EmptyGrid();
-  SetEnabled(ButtonMerge, false);
-  SetEnabled(ButtonDown, false);
-  LockFileAndSortButtons();
+  LockCommandButtons();
   SetCaption(LabelTime1, "Impl./Concatenate");
   SetCaption(LabelAdd2, "_");
   SetCaption(LabelAdd3, "_");
@@ -176,9 +174,7 @@ void TForm1::ButtonSortClick(TObject* /*Sender*/) {
   CommandFrame frame(*this, false);
   const bool sort_was_on = ButtonSort->Enabled();
   ListBox1->Clear();
-  SetEnabled(ButtonMerge, false);
-  SetEnabled(ButtonDown, false);
-  LockFileAndSortButtons();
+  LockCommandButtons();
   SetCaption(LabelTime1, "Sort");
   for (TLabel* label : {LabelDatnam, LabelStart1, LabelEnd1, LabelAdd2, LabelAdd3})
     SetCaption(label, "_");
@@ -203,19 +199,13 @@ void TForm1::ButtonSortClick(TObject* /*Sender*/) {
   if (!column) ShowMessage("No correct Parameters.");
   StringGrid1->Refresh();
 
-  for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList}) SetEnabled(b, true);
-  SetEnabled(ButtonSort, sort_was_on);
-  SetSortFieldEditable(sort_was_on);
-  SetEnabled(ButtonImp, anzfiles1 > 0);
-  SetEnabled(ButtonDown, true);
+  RestoreButtons(sort_was_on, /*download_on=*/true);
 }
 
 void TForm1::ButtonDownClick(TObject* /*Sender*/) {
   CommandFrame frame(*this, true);
   const bool sort_was_on = ButtonSort->Enabled();
-  SetEnabled(ButtonMerge, false);
-  SetEnabled(ButtonDown, false);
-  LockFileAndSortButtons();
+  LockCommandButtons();
   SetCaption(LabelTime1, "");
   for (TLabel* label : {LabelDatnam, LabelStart1, LabelEnd1, LabelAdd2, LabelAdd3})
     SetCaption(label, "_");
@@ -235,11 +225,7 @@ void TForm1::ButtonDownClick(TObject* /*Sender*/) {
   ShowMessage(core::DownloadMessage(result));
   StringGrid1->Refresh();
 
-  for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList}) SetEnabled(b, true);
-  SetEnabled(ButtonSort, sort_was_on);
-  SetSortFieldEditable(sort_was_on);
-  SetEnabled(ButtonImp, anzfiles1 > 0);
-  SetEnabled(ButtonDown, true);
+  RestoreButtons(sort_was_on, /*download_on=*/true);
 }
 
 void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
@@ -247,9 +233,7 @@ void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
   zustand1.Fill(std::string(core::kStateOk));
   const bool sort_was_on = ButtonSort->Enabled();
   ListBox1->Clear();
-  SetEnabled(ButtonMerge, false);
-  SetEnabled(ButtonDown, false);
-  LockFileAndSortButtons();
+  LockCommandButtons();
   LabelWait->SetVisible(true);
   SetCaption(LabelTime1, "");
   SetCaption(LabelAdd2, "_");
@@ -279,11 +263,7 @@ void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
     SetCaption(LabelDatnam, "_");
   }
 
-  for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList}) SetEnabled(b, true);
-  SetEnabled(ButtonSort, sort_was_on);
-  SetSortFieldEditable(sort_was_on);
-  SetEnabled(ButtonImp, anzfiles1 > 0);
-  SetEnabled(ButtonDown, false);
+  RestoreButtons(sort_was_on, /*download_on=*/false);
   LabelWait->SetVisible(false);
   SetCaption(LabelDatnam, "_");
 }
