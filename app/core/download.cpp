@@ -1,10 +1,20 @@
 #include "download.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "atomic_file.h"
 #include "csv_export.h"
@@ -21,8 +31,32 @@ std::string DefaultOutputDir() {
 #endif
 }
 
-void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter,
-                   std::string& out) {
+namespace {
+
+struct StringSink {
+  std::string& out;
+  void Put(std::string_view text) { out.append(text); }
+  void Put(char c) { out.push_back(c); }
+};
+
+struct CountSink {
+  size_t bytes = 0;
+  void Put(std::string_view text) { bytes += text.size(); }
+  void Put(char) { ++bytes; }
+};
+
+struct MemorySink {
+  char* at;
+  void Put(std::string_view text) {
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  }
+  void Put(char c) { *at++ = c; }
+};
+
+// One formatter behind every sink, so the sizes counted first are the bytes written later.
+template <typename Sink>
+void FormatRows(const CellTable& table, int32_t begin, int32_t end, char delimiter, Sink& out) {
   const int32_t cols = table.ColCount();
   if (cols == 0) return;
   const auto needs_quotes = [delimiter](std::string_view cell) {
@@ -33,38 +67,47 @@ void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char deli
   for (int32_t r = begin; r < end; ++r) {
     const CellRow& row = table.Row(r);
     if (cols == 1 && row.Cell(0).empty()) {
-      out.append("\"\"\r\n");
+      out.Put("\"\"\r\n");
       continue;
     }
     for (int32_t c = 0; c < cols; ++c) {
-      if (c > 0) out.push_back(delimiter);
+      if (c > 0) out.Put(delimiter);
       const std::string_view cell = row.Cell(static_cast<uint32_t>(c));
       if (!needs_quotes(cell)) {
-        out.append(cell);
+        out.Put(cell);
         continue;
       }
-      out.push_back('"');
+      out.Put('"');
       for (size_t pos = 0;;) {
         const size_t quote = cell.find('"', pos);
         if (quote == std::string_view::npos) {
-          out.append(cell.substr(pos));
+          out.Put(cell.substr(pos));
           break;
         }
-        out.append(cell.substr(pos, quote + 1 - pos));
-        out.push_back('"');
+        out.Put(cell.substr(pos, quote + 1 - pos));
+        out.Put('"');
         pos = quote + 1;
       }
-      out.push_back('"');
+      out.Put('"');
     }
-    out.append("\r\n");
+    out.Put("\r\n");
   }
+}
+
+constexpr int32_t kSlice = 16384;
+
+}  // namespace
+
+void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter,
+                   std::string& out) {
+  StringSink sink{out};
+  FormatRows(table, begin, end, delimiter, sink);
 }
 
 void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* out,
                            const WriteHooks& hooks) {
   const int32_t rows = table.RowCount();
   if (rows == 0 || table.ColCount() == 0) return;
-  constexpr int32_t kSlice = 16384;
   const size_t slices = static_cast<size_t>((rows + kSlice - 1) / kSlice);
   ReadAhead<std::string> formatted(slices, WorkerCount(0, slices), [&](size_t i) {
     std::string text;
@@ -81,12 +124,86 @@ void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* ou
   }
 }
 
+bool WriteTableCsvMapped(const CellTable& table, char delimiter, std::FILE* out,
+                         const WriteHooks& hooks) {
+#ifdef __linux__
+  const int32_t rows = table.RowCount();
+  if (rows == 0 || table.ColCount() == 0) return true;
+  if (std::fflush(out) != 0) return false;
+  const int fd = fileno(out);
+  if (fd < 0 || ::lseek(fd, 0, SEEK_END) != 0) return false;  // only into an empty file
+  const size_t slices = static_cast<size_t>((rows + kSlice - 1) / kSlice);
+  const unsigned threads = WorkerCount(0, slices);
+  auto slice_end = [rows](size_t i) {
+    return static_cast<int32_t>(std::min<int64_t>(rows, int64_t(i + 1) * kSlice));
+  };
+  std::vector<size_t> offsets(slices + 1, 0);
+  ParallelFor(slices, threads, [&](size_t b, size_t e) {
+    for (size_t i = b; i < e; ++i) {
+      CountSink count;
+      FormatRows(table, static_cast<int32_t>(i) * kSlice, slice_end(i), delimiter, count);
+      offsets[i + 1] = count.bytes;
+    }
+  });
+  for (size_t i = 0; i < slices; ++i) offsets[i + 1] += offsets[i];
+  const size_t total = offsets[slices];
+  if (total == 0) return true;
+  if (total > static_cast<size_t>(std::numeric_limits<off_t>::max())) return false;
+  // Reserving every block first turns a full disk into an error here rather than a fault
+  // while the mapping is written.
+  if (::fallocate(fd, 0, 0, static_cast<off_t>(total)) != 0) {
+    const int err = errno;
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+      throw std::runtime_error(std::string("write failed: ") + std::strerror(err));
+    return false;
+  }
+  void* map = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) {
+    if (::ftruncate(fd, 0) != 0)
+      throw std::runtime_error(std::string("write failed: ") + std::strerror(errno));
+    return false;
+  }
+  char* const text = static_cast<char*>(map);
+  std::atomic<int64_t> done{0};
+  const auto write = [&] {
+    ParallelFor(slices, threads, [&](size_t b, size_t e) {
+      for (size_t i = b; i < e; ++i) {
+        MemorySink sink{text + offsets[i]};
+        FormatRows(table, static_cast<int32_t>(i) * kSlice, slice_end(i), delimiter, sink);
+        done += slice_end(i) - static_cast<int32_t>(i) * kSlice;
+      }
+    });
+  };
+  try {
+    if (hooks.pump || hooks.progress) {
+      RunPumping(write, [&] {
+        if (hooks.pump) hooks.pump();
+        if (hooks.progress) hooks.progress(static_cast<int32_t>(done.load()), rows);
+      });
+    } else {
+      write();
+    }
+  } catch (...) {
+    ::munmap(map, total);
+    throw;
+  }
+  if (::munmap(map, total) != 0)
+    throw std::runtime_error(std::string("write failed: ") + std::strerror(errno));
+  if (hooks.progress) hooks.progress(rows, rows);
+  return true;
+#else
+  (void)table, (void)delimiter, (void)out, (void)hooks;
+  return false;
+#endif
+}
+
 namespace {
 
 void WriteInto(const CellTable& table, const fs::path& folder, const fs::path& target,
                const WriteHooks& hooks) {
   TempFile temp(folder);
-  WriteTableCsvParallel(table, ';', temp.Stream(), hooks);
+  if (!WriteTableCsvMapped(table, ';', temp.Stream(), hooks))
+    WriteTableCsvParallel(table, ';', temp.Stream(), hooks);
   temp.RenameOnto(target);
 }
 

@@ -91,6 +91,7 @@ TEST(Download, SaveTableAtomicallyReplacesFilesButNotFolders) {
 std::string Written(void (*write)(const CellTable&, char, std::FILE*), const CellTable& t) {
   std::FILE* f = std::tmpfile();
   write(t, ';', f);
+  std::fseek(f, 0, SEEK_END);
   std::string text(static_cast<size_t>(std::ftell(f)), '\0');
   std::rewind(f);
   EXPECT_EQ(std::fread(text.data(), 1, text.size(), f), text.size());
@@ -110,13 +111,55 @@ TEST(Download, ParallelWriterMatchesThePlainOne) {
       for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < cols; ++c)
           if (random() % 3) t.SetCell(c, r, pieces[random() % 11] + pieces[random() % 11]);
+      const std::string plain = Written(WriteTableCsv, t);
       ASSERT_EQ(
           Written([](const CellTable& x, char d, std::FILE* f) { WriteTableCsvParallel(x, d, f); },
                   t),
-          Written(WriteTableCsv, t))
+          plain)
+          << cols << " x " << rows;
+      // Through the mapping where the file system allows it.
+      ASSERT_EQ(Written(
+                    [](const CellTable& x, char d, std::FILE* f) {
+                      if (!WriteTableCsvMapped(x, d, f)) WriteTableCsvParallel(x, d, f);
+                    },
+                    t),
+                plain)
           << cols << " x " << rows;
     }
   }
+}
+
+// The mapped writer ends its progress at the whole table and still pumps.
+TEST(Download, MappedWriterReportsProgress) {
+  CellTable t;
+  t.SetColCount(2);
+  t.SetRowCount(100000);
+  for (int32_t r = 0; r < t.RowCount(); ++r) t.SetCell(1, r, "row " + std::to_string(r));
+  int32_t last_done = -1, last_total = -1;
+  bool backwards = false;
+  WriteHooks hooks;
+  hooks.pump = [] {};
+  hooks.progress = [&](int32_t done, int32_t total) {
+    backwards |= done < last_done;
+    last_done = done;
+    last_total = total;
+  };
+  std::FILE* f = std::tmpfile();
+  if (!WriteTableCsvMapped(t, ';', f, hooks)) {
+    std::fclose(f);
+    GTEST_SKIP() << "no mapped writes here";
+  }
+  std::fseek(f, 0, SEEK_END);
+  std::string text(static_cast<size_t>(std::ftell(f)), '\0');
+  std::rewind(f);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), f), text.size());
+  std::fclose(f);
+  std::string expected;
+  AppendCsvRows(t, 0, t.RowCount(), ';', expected);
+  EXPECT_EQ(text, expected);
+  EXPECT_FALSE(backwards);
+  EXPECT_EQ(last_done, t.RowCount());
+  EXPECT_EQ(last_total, t.RowCount());
 }
 
 TEST(Download, DefaultFolder) {
