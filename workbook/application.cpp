@@ -24,6 +24,14 @@ CellRow Worksheet::TakeRow(int32_t row, int32_t columns) {
   return CellRow(views);
 }
 
+CellRow Worksheet::TakeRow(int32_t row, int32_t columns, uint32_t leading_empty_cells) {
+  const CellRow plain = TakeRow(row, columns);
+  if (plain.Empty() || leading_empty_cells == 0) return plain;
+  std::vector<std::string_view> views(leading_empty_cells + plain.Size());
+  for (uint32_t c = 0; c < plain.Size(); ++c) views[leading_empty_cells + c] = plain.Cell(c);
+  return CellRow(views);
+}
+
 namespace {
 
 enum class Content { kZip, kOle, kText };

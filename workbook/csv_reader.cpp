@@ -33,7 +33,7 @@ class RecordParser {
     while (pos < limit && pos < size) {
       const size_t start = pos;
       pos = ParseRecord(pos);
-      if (fields_.size() > static_cast<size_t>(kMaxSheetColumns)) throw TooManyFields{start};
+      if (fields_.size() > static_cast<size_t>(kMaxSheetColumns) + 1) throw TooManyFields{start};
       rows.emplace_back(fields_);
     }
     return pos;
@@ -43,7 +43,7 @@ class RecordParser {
   size_t ParseRecord(size_t pos) {
     const char* data = text_.data();
     const size_t size = text_.size();
-    fields_.clear();
+    fields_.assign(1, std::string_view());  // cell 0 of a stored row stays empty
     fixups_.clear();
     scratch_.clear();
     for (;;) {

@@ -20,9 +20,9 @@ void RowBuilder::CommitFrom(uint32_t column, size_t mark) {
 }
 
 CellRow RowBuilder::Build() {
-  views_.resize(used_);
+  views_.resize(used_ + 1);
   const char* base = text_.data();
-  for (uint32_t i = 0; i < used_; ++i) views_[i] = {base + spans_[i].offset, spans_[i].length};
+  for (uint32_t i = 0; i < used_; ++i) views_[i + 1] = {base + spans_[i].offset, spans_[i].length};
   CellRow row(views_);
   Clear();
   return row;
@@ -59,7 +59,7 @@ void SheetData::Finish() {
   uint32_t columns = 0;
   for (const CellRow& row : rows_) columns = std::max(columns, row.Size());
   used_rows_ = std::max<int32_t>(1, static_cast<int32_t>(rows_.size()));
-  used_columns_ = std::max<int32_t>(1, static_cast<int32_t>(columns));
+  used_columns_ = std::max<int32_t>(1, static_cast<int32_t>(columns) - 1);
 }
 
 void SheetData::Check(int32_t row, int32_t column) const {
@@ -76,17 +76,29 @@ std::string_view SheetData::CellView(int32_t row, int32_t column) const {
   Check(row, column);
   const size_t r = static_cast<size_t>(row - 1);
   if (r >= rows_.size()) return {};
-  return rows_[r].Cell(static_cast<uint32_t>(column - 1));
+  return rows_[r].Cell(static_cast<uint32_t>(column));
 }
 
-CellRow SheetData::TakeRow(int32_t row, int32_t columns) {
+CellRow SheetData::TakeRow(int32_t row, int32_t columns, uint32_t leading_empty_cells) {
   Check(row, std::max(columns, 1));
   const size_t r = static_cast<size_t>(row - 1);
   if (r >= rows_.size()) return {};
   CellRow taken = std::move(rows_[r]);
-  if (taken.Size() > static_cast<uint32_t>(std::max(columns, 0)))
-    taken.Truncate(static_cast<uint32_t>(std::max(columns, 0)));
-  return taken;
+  const uint32_t keep = static_cast<uint32_t>(std::max(columns, 0));
+  if (leading_empty_cells == 1) {
+    if (keep == 0) return {};
+    if (taken.Size() > keep + 1) taken.Truncate(keep + 1);
+    return taken;
+  }
+  if (taken.Empty() || keep == 0) return {};
+  const uint32_t stored = std::min(taken.Size() - 1, keep);
+  std::vector<std::string_view> views(leading_empty_cells + stored);
+  for (uint32_t c = 0; c < stored; ++c) views[leading_empty_cells + c] = taken.Cell(c + 1);
+  return CellRow(views);
+}
+
+CellRow SheetData::TakeRow(int32_t row, int32_t columns) {
+  return TakeRow(row, columns, 0);
 }
 
 }  // namespace acctsort::workbook

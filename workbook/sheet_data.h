@@ -1,4 +1,6 @@
-// The in-process worksheet: rows stored as CellRow blocks, filled by the format readers.
+// The in-process worksheet: rows stored as CellRow blocks, filled by the format readers. Cell
+// k of a stored row is column k; cell 0 stays empty, so the import can take the rows as they
+// are for grid rows, whose column 0 is empty too.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,7 @@
 
 namespace acctsort::workbook {
 
-// Collects the cells of one row in any column order, then turns them into one CellRow.
+// Collects the cells of one row in any column order, then turns them into one stored row.
 class RowBuilder {
  public:
   // column from 0; a later text for the same column replaces the earlier one.
@@ -39,7 +41,8 @@ class SheetData final : public Worksheet {
  public:
   SheetData(std::string file, int32_t rowLimit);
 
-  // row from 0. Rows may come in any order; a row given twice keeps the cells of both.
+  // row from 0, cells as stored (cell 0 empty). Rows may come in any order; a row given twice
+  // keeps the cells of both.
   void PutRow(uint32_t row, CellRow cells);
   void Reserve(size_t rows) { rows_.reserve(rows); }
   // Called once after the last row: fixes the used range.
@@ -52,6 +55,7 @@ class SheetData final : public Worksheet {
   std::string CellValue(int32_t row, int32_t column) const override;
   std::string_view CellView(int32_t row, int32_t column) const override;
   CellRow TakeRow(int32_t row, int32_t columns) override;
+  CellRow TakeRow(int32_t row, int32_t columns, uint32_t leading_empty_cells) override;
 
  private:
   void Check(int32_t row, int32_t column) const;

@@ -42,6 +42,9 @@ class Worksheet {
   // Bulk path: columns 1..`columns` of row `row` (from 1) as cells 0..columns-1, leaving that
   // row of the sheet empty. In-process readers hand over their stored row without a copy.
   virtual CellRow TakeRow(int32_t row, int32_t columns);
+  // The same cells behind `leading_empty_cells` empty ones (cell k is column k when that is
+  // 1). The in-process reader stores its rows that way, so it hands them over without a copy.
+  virtual CellRow TakeRow(int32_t row, int32_t columns, uint32_t leading_empty_cells);
 };
 
 // Progress of Open: bytes of input consumed so far and in all (0 when unknown).

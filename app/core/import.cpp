@@ -23,21 +23,23 @@ std::string Describe(const std::exception& e) {
   return e.what();
 }
 
-// Sheet cells 1..C become grid cells 1..C; rows 1..U are cleaned here, on the reader's
-// thread, since every one of them ends up inside the cleaning bound. The row below the used
-// range is left as read and cleaned after placement, where the bound decides.
-CellRow ToGridRow(const CellRow& sheet_row, bool clean, std::vector<std::string_view>& cells,
+// Rows 1..U are cleaned here, on the reader's threads, since every one of them ends up inside
+// the cleaning bound; a row that is clean already (the usual case) stays as it is. The row
+// below the used range is left as read and cleaned after placement, where the bound decides.
+void CleanGridRow(CellRow& row, std::vector<std::string_view>& cells,
                   std::vector<std::string>& cleaned) {
-  const uint32_t n = sheet_row.Size();
-  if (n == 0) return {};
-  cells.assign(n + 1, std::string_view());
+  const uint32_t n = row.Size();
+  uint32_t first = 1;
+  while (first < n && IsClean(row.Cell(first))) ++first;
+  if (first >= n) return;
+  cells.assign(n, std::string_view());
   if (cleaned.size() < n) cleaned.resize(n);
-  for (uint32_t c = 0; c < n; ++c) {
-    std::string_view text = sheet_row.Cell(c);
-    if (clean && CleanInto(text, cleaned[c])) text = cleaned[c];
-    cells[c + 1] = text;
+  for (uint32_t c = 1; c < n; ++c) {
+    std::string_view text = row.Cell(c);
+    if (c >= first && CleanInto(text, cleaned[c])) text = cleaned[c];
+    cells[c] = text;
   }
-  return CellRow(cells);
+  row = CellRow(cells);
 }
 
 ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, bool clean,
@@ -54,22 +56,21 @@ ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, boo
     if (used_rows < 1) throw std::runtime_error("the used range has no rows");
     result.columns = std::min(used_cols, kMaxDataColumns);
     const int32_t rows = used_rows + 1;  // one row beyond the used range, as the reader visits
-    // Rows are handed over one after another (the reader need not be thread-safe), then
-    // shifted to grid columns and cleaned in slices side by side.
+    // Rows are handed over one after another (the reader need not be thread-safe), sheet
+    // column k as grid column k, then cleaned in slices side by side.
     result.rows.resize(static_cast<size_t>(rows));
     for (int32_t y = 1; y <= rows; ++y)
-      result.rows[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, result.columns);
+      result.rows[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, result.columns, 1);
     app->Close();
     app.reset();
-    ParallelFor(result.rows.size(), std::min(threads, ThreadsForRows(result.rows.size())),
-                [&](size_t begin, size_t end) {
-                  std::vector<std::string_view> cells;
-                  std::vector<std::string> cleaned;
-                  for (size_t i = begin; i < end; ++i) {
-                    CellRow& row = result.rows[i];
-                    row = ToGridRow(row, clean && i + 1 < result.rows.size(), cells, cleaned);
-                  }
-                });
+    if (clean) {
+      const size_t used = result.rows.size() - 1;
+      ParallelFor(used, std::min(threads, ThreadsForRows(used)), [&](size_t begin, size_t end) {
+        std::vector<std::string_view> cells;
+        std::vector<std::string> cleaned;
+        for (size_t i = begin; i < end; ++i) CleanGridRow(result.rows[i], cells, cleaned);
+      });
+    }
     result.ok = true;
   } catch (const std::exception& e) {
     result = ReadFile{};

@@ -30,7 +30,7 @@ std::string Describe(const std::exception& e) {
 }
 
 void AppendLine(const CellRow& row, int32_t cols, std::string& text, std::string& scratch) {
-  for (int32_t x = 0; x < cols; ++x) {
+  for (int32_t x = 1; x <= cols; ++x) {
     const std::string_view cell = row.Cell(static_cast<uint32_t>(x));
     text.append(CleanInto(cell, scratch) ? std::string_view(scratch) : cell);
     text.push_back('|');
@@ -50,9 +50,11 @@ MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& f
     workbook::Worksheet& sheet = app->Worksheets(1);
     const int32_t rows = std::max(0, std::min(sheet.UsedRangeRows(), kMergeMaxRows));
     const int32_t cols = std::max(0, std::min(sheet.UsedRangeColumns(), kMaxDataColumns));
-    // Rows are handed over one after another: the reader need not be thread-safe.
+    // Rows are handed over one after another: the reader need not be thread-safe. Cell k is
+    // column k, as the in-process reader stores them.
     std::vector<CellRow> taken(static_cast<size_t>(rows));
-    for (int32_t y = 1; y <= rows; ++y) taken[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, cols);
+    for (int32_t y = 1; y <= rows; ++y)
+      taken[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, cols, 1);
     constexpr size_t kSlice = 16384;
     result.lines.resize((taken.size() + kSlice - 1) / kSlice);
     ParallelFor(result.lines.size(), std::min<unsigned>(threads, ThreadsForRows(taken.size())),

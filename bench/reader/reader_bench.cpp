@@ -37,9 +37,9 @@ Result ReadIntoTable(const std::string& path) {
   const int32_t rows = sheet.UsedRangeRows();
   const int32_t cols = sheet.UsedRangeColumns();
   auto table = std::make_unique<acctsort::CellTable>();
-  table->SetColCount(cols);
+  table->SetColCount(cols + 1);  // column 0 empty, as in the grid
   table->SetRowCount(rows);
-  for (int32_t r = 1; r <= rows; ++r) table->SetRow(r - 1, sheet.TakeRow(r, cols));
+  for (int32_t r = 1; r <= rows; ++r) table->SetRow(r - 1, sheet.TakeRow(r, cols, 1));
   app->Close();
   const size_t heap = table->HeapBytes();
   return {static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols), heap, std::move(table)};

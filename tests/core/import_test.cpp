@@ -4,6 +4,7 @@
 
 #include "cleaning.h"
 #include "fake_workbook.h"
+#include "temp_dir.h"
 
 namespace acctsort::core {
 namespace {
@@ -158,6 +159,26 @@ TEST(Import, CleansEveryImportedCellAndLeavesTheNumbers) {
   EXPECT_EQ(im.table.Cell(1, 5), "");
   EXPECT_EQ(im.table.Cell(2, 5), "ab");
   EXPECT_EQ(im.table.Cell(2, 1), "2");
+}
+
+// Through the in-process reader: its rows go to the grid as stored, only dirty ones rebuilt.
+TEST(Import, CsvRowsLandInGridColumnsCleaned) {
+  testing::TempDir dir;
+  std::string wide;
+  for (int c = 1; c <= 52; ++c) wide += (c > 1 ? ";" : "") + std::string(c == 51 ? "x" : "");
+  testing::WriteFile(dir / "a.csv", "h1;h2;h3\nplain;text;here\nok;\"a|b\";\"'\"\n" + wide + "\n");
+  CellTable table;
+  TableGridAccess grid(table);
+  ImportObserver quiet;
+  const ImportResult r = ImportFiles(std::vector<std::string>{dir / "a.csv"}, grid, quiet);
+  ASSERT_TRUE(r.AllOk());
+  EXPECT_EQ(table.ColCount(), 51);
+  EXPECT_EQ(table.Cell(0, 2), "");
+  EXPECT_EQ(table.Cell(1, 2), "h1");
+  EXPECT_EQ(table.Cell(3, 3), "here");
+  EXPECT_EQ(table.Cell(2, 4), "ab");
+  EXPECT_EQ(table.Row(4).Size(), 3u);  // the last cell cleaned away, and with it the cell
+  EXPECT_EQ(table.Row(5).Size(), 0u);  // column 51 is beyond the fifty taken
 }
 
 TEST(Import, RepeatedImportStartsAfresh) {

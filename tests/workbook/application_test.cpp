@@ -52,6 +52,37 @@ TEST(Application, TakeRowHandsOverAndEmpties) {
   EXPECT_TRUE(sheet.TakeRow(3, 3).Empty());  // the row below the used range
 }
 
+// Cells behind leading empty ones: the stored row as it is for one, rebuilt for others, cut
+// at `columns` either way; the same through the plain default of another backend.
+TEST(Application, TakeRowBehindLeadingEmptyCells) {
+  struct Plain : Worksheet {
+    int32_t UsedRangeRows() const override { return 1; }
+    int32_t UsedRangeColumns() const override { return 3; }
+    std::string CellValue(int32_t, int32_t c) const override { return std::string(CellView(1, c)); }
+    std::string_view CellView(int32_t, int32_t c) const override {
+      return c == 1 ? "a" : c == 3 ? "c" : "";
+    }
+  } plain;
+  TempDir dir;
+  auto app = CreateApplication();
+  const struct {
+    uint32_t leading;
+    int32_t columns;
+    std::vector<std::string_view> cells;  // expected, all of them
+  } cases[] = {{1, 3, {"", "a", "", "c"}},     {1, 2, {"", "a"}},     {0, 3, {"a", "", "c"}},
+               {2, 3, {"", "", "a", "", "c"}}, {2, 1, {"", "", "a"}}, {1, 0, {}}};
+  for (const auto& k : cases) {
+    app->Open(dir.Write("a.csv", "a;;c\n"));
+    for (Worksheet* sheet : {&app->Worksheets(1), static_cast<Worksheet*>(&plain)}) {
+      const CellRow row = sheet->TakeRow(1, k.columns, k.leading);
+      ASSERT_EQ(row.Size(), k.cells.size()) << k.leading << " " << k.columns;
+      for (uint32_t c = 0; c < row.Size(); ++c) EXPECT_EQ(row.Cell(c), k.cells[c]);
+    }
+    EXPECT_EQ(app->Worksheets(1).CellView(1, 1), "");
+    EXPECT_TRUE(app->Worksheets(1).TakeRow(2, 3, 1).Empty());
+  }
+}
+
 TEST(Application, ReopenReplacesTheWorkbook) {
   TempDir dir;
   auto app = CreateApplication();
