@@ -87,7 +87,9 @@ CellRow SheetData::TakeRow(int32_t row, int32_t columns, uint32_t leading_empty_
   const uint32_t keep = static_cast<uint32_t>(std::max(columns, 0));
   if (leading_empty_cells == 1) {
     if (keep == 0) return {};
-    if (taken.Size() > keep + 1) taken.Truncate(keep + 1);
+    // No row is wider than the used range: the common call reads nothing of the row.
+    if (keep < static_cast<uint32_t>(used_columns_) && taken.Size() > keep + 1)
+      taken.Truncate(keep + 1);
     return taken;
   }
   if (taken.Empty() || keep == 0) return {};
