@@ -220,11 +220,20 @@ void Korr(GridAccess& grid, int32_t sp1) {
   if (last < kFirstSortedRow) return;
   if (sp1 < 0 || sp1 >= table.ColCount()) throw std::out_of_range("Index out of range");
   const uint32_t col = static_cast<uint32_t>(sp1);
-  size_t maxlng = 0;
-  for (int32_t y = kFirstSortedRow; y <= last; ++y)
-    maxlng = std::max(maxlng, table.Row(y).Cell(col).size());
   static constexpr std::string_view kZeros = "000000000000000";
   const size_t rows = static_cast<size_t>(last - kFirstSortedRow + 1);
+  // The longest text first, in slices side by side: each row is a miss in the cache.
+  const unsigned parts = ThreadsForRows(rows);
+  std::vector<size_t> widest(parts, 0);
+  ParallelFor(parts, parts, [&](size_t pb, size_t pe) {
+    for (size_t p = pb; p < pe; ++p) {
+      for (size_t i = rows * p / parts; i < rows * (p + 1) / parts; ++i) {
+        const int32_t y = kFirstSortedRow + static_cast<int32_t>(i);
+        widest[p] = std::max(widest[p], table.Row(y).Cell(col).size());
+      }
+    }
+  });
+  const size_t maxlng = *std::max_element(widest.begin(), widest.end());
   // Each row is rebuilt on its own; rows are independent.
   ParallelFor(rows, ThreadsForRows(rows), [&](size_t begin, size_t end) {
     std::string filled;
@@ -323,7 +332,15 @@ void SortStringGrid(GridAccess& grid, int32_t ThatCol, const SortOptions& option
         for (size_t k = 0; k < n; ++k) order[k] = entries[k].row - kFirstSortedRow;
       },
       options.pump);
-  table.PermuteRows(kFirstSortedRow, order);
+  // The rows moved into place side by side: each one is a miss in the cache.
+  std::vector<CellRow> moved(n);
+  ParallelFor(n, threads, [&](size_t b, size_t e) {
+    for (size_t k = b; k < e; ++k) moved[k] = table.TakeRow(kFirstSortedRow + order[k]);
+  });
+  ParallelFor(n, threads, [&](size_t b, size_t e) {
+    for (size_t k = b; k < e; ++k)
+      table.SetRow(kFirstSortedRow + static_cast<int32_t>(k), std::move(moved[k]));
+  });
 }
 
 }  // namespace acctsort::core
