@@ -34,10 +34,12 @@ class RecordParser {
       const size_t start = pos;
       pos = ParseRecord(pos);
       if (fields_.size() > static_cast<size_t>(kMaxSheetColumns) + 1) throw TooManyFields{start};
-      rows.emplace_back(fields_);
+      widest_ = std::max(widest_, rows.emplace_back(fields_).Size());
     }
     return pos;
   }
+  // Cells of the widest row parsed so far.
+  uint32_t Widest() const { return widest_; }
 
  private:
   size_t ParseRecord(size_t pos) {
@@ -114,6 +116,7 @@ class RecordParser {
   std::vector<std::string_view> fields_;
   std::vector<std::pair<size_t, size_t>> fixups_;
   std::string scratch_;
+  uint32_t widest_ = 0;
 };
 
 // Row blocks are many small allocations. Taking the memory for a chunk's rows in a few big
@@ -195,6 +198,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   std::vector<std::vector<CellRow>> rows(chunks);
   std::vector<size_t> stops(chunks);
   std::vector<size_t> failed(chunks, SIZE_MAX);
+  std::vector<uint32_t> widest(chunks, 0);
   std::vector<char> invalid(chunks, 0);
   auto work = [&](size_t k) {
     // Chunks start after a LF, which never sits inside a UTF-8 sequence.
@@ -207,6 +211,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
       RecordParser parser(text, delimiter);
       rows[k].reserve((starts[k + 1] - starts[k]) / 64);
       stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k]);
+      widest[k] = parser.Widest();
     } catch (const TooManyFields& e) {
       failed[k] = e.offset;
     }
@@ -228,7 +233,9 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
       // Chunk k began inside a quoted field: parse the rest from the true record start.
       for (size_t j = k; j < chunks; ++j) rows[j].clear(), failed[j] = SIZE_MAX;
       try {
-        RecordParser(text, delimiter).Parse(expected, text.size(), rows[k]);
+        RecordParser parser(text, delimiter);
+        parser.Parse(expected, text.size(), rows[k]);
+        widest[k] = parser.Widest();
       } catch (const TooManyFields& e) {
         failed[k] = e.offset;
       }
@@ -251,12 +258,21 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   }
   if (total > static_cast<size_t>(sheet.RowLimit()))
     throw WorkbookError(sheet.File(), "more than " + std::to_string(sheet.RowLimit()) + " rows");
-  uint32_t row = 0;
-  sheet.Reserve(total);
-  for (auto& part : rows) {
-    for (CellRow& r : part) sheet.PutRow(row++, std::move(r));
-    part = {};
-  }
+  // Every chunk's rows moved into place side by side.
+  std::vector<size_t> base(used + 1, 0);
+  for (size_t k = 0; k < used; ++k) base[k + 1] = base[k] + rows[k].size();
+  const std::span<CellRow> target =
+      sheet.RowsToFill(total, *std::max_element(widest.begin(), widest.begin() + used));
+  auto place = [&](size_t w) {
+    for (size_t k = w; k < used; k += workers) {
+      std::move(rows[k].begin(), rows[k].end(), target.begin() + static_cast<ptrdiff_t>(base[k]));
+      rows[k] = {};
+    }
+  };
+  pool.clear();
+  for (size_t w = 1; w < workers; ++w) pool.emplace_back(place, w);
+  place(0);
+  for (std::thread& t : pool) t.join();
   if (progress) progress(text.size(), text.size());
   return true;
 }

@@ -37,6 +37,7 @@ SheetData::SheetData(std::string file, int32_t rowLimit)
     : file_(std::move(file)), row_limit_(rowLimit) {}
 
 void SheetData::PutRow(uint32_t row, CellRow cells) {
+  widest_ = 0;
   if (row >= rows_.size()) {
     if (cells.Empty()) return;
     rows_.resize(row + 1);
@@ -54,10 +55,18 @@ void SheetData::PutRow(uint32_t row, CellRow cells) {
   target = CellRow(merged);
 }
 
+std::span<CellRow> SheetData::RowsToFill(size_t count, uint32_t widest) {
+  rows_.clear();
+  rows_.resize(count);
+  widest_ = widest;
+  return rows_;
+}
+
 void SheetData::Finish() {
   while (!rows_.empty() && rows_.back().Empty()) rows_.pop_back();
-  uint32_t columns = 0;
-  for (const CellRow& row : rows_) columns = std::max(columns, row.Size());
+  uint32_t columns = widest_;
+  if (columns == 0)
+    for (const CellRow& row : rows_) columns = std::max(columns, row.Size());
   used_rows_ = std::max<int32_t>(1, static_cast<int32_t>(rows_.size()));
   used_columns_ = std::max<int32_t>(1, static_cast<int32_t>(columns) - 1);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,9 @@ class SheetData final : public Worksheet {
   // keeps the cells of both.
   void PutRow(uint32_t row, CellRow cells);
   void Reserve(size_t rows) { rows_.reserve(rows); }
+  // Instead of PutRow: all rows replaced by `count` empty ones for the reader to fill by
+  // index, side by side; none will hold more than `widest` cells (so Finish looks at none).
+  std::span<CellRow> RowsToFill(size_t count, uint32_t widest);
   // Called once after the last row: fixes the used range.
   void Finish();
   const std::string& File() const { return file_; }
@@ -65,6 +69,7 @@ class SheetData final : public Worksheet {
   std::vector<CellRow> rows_;
   int32_t used_rows_ = 1;
   int32_t used_columns_ = 1;
+  uint32_t widest_ = 0;  // from RowsToFill; 0 when Finish must find it
 };
 
 }  // namespace acctsort::workbook

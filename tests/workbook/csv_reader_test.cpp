@@ -83,6 +83,27 @@ TEST(CsvLarge, SplitParseMatchesContent) {
   }
 }
 
+// Split across threads and placed side by side: the widest row counts wherever it is, and
+// empty lines at the end are no rows.
+TEST(CsvLarge, RowsFromEveryChunkInOrder) {
+  const int rows = 1000000;
+  const int wide = rows - 10;
+  std::string text;
+  for (int i = 0; i < rows; ++i)
+    text += std::to_string(i) + ";b;c;d;e;f;g;h;i;j;k;l;m;n;o;p" + (i == wide ? ";q\n" : "\n");
+  text += "\n\r\n\n";
+  ASSERT_GT(text.size(), 32u << 20);
+  SheetData sheet("big.csv", kMaxCsvRows);
+  ParseCsvText(text, sheet, {});
+  sheet.Finish();
+  ASSERT_EQ(sheet.UsedRangeRows(), rows);
+  EXPECT_EQ(sheet.UsedRangeColumns(), 17);
+  for (int i : {0, 1, rows / 3, rows / 2, wide, rows - 1})
+    EXPECT_EQ(sheet.CellView(i + 1, 1), std::to_string(i));
+  EXPECT_EQ(sheet.CellView(wide + 1, 17), "q");
+  EXPECT_EQ(sheet.CellView(wide + 2, 17), "");
+}
+
 // A single quoted field holding most of the file: every split lands inside it.
 TEST(CsvLarge, HugeQuotedFieldAcrossSplits) {
   std::string field(40u << 20, 'a');
