@@ -102,7 +102,9 @@ std::string Written(void (*write)(const CellTable&, char, std::FILE*), const Cel
 // The parallel writer gives byte for byte what the plain writer gives.
 TEST(Download, ParallelWriterMatchesThePlainOne) {
   std::mt19937 random(11);
-  const std::string pieces[] = {"", "a", " ", "\"", ";", "x\"y", "\t", "\r\n", "ä", "12,5", "\x01"};
+  const std::string pieces[] = {"",     "a",    " ",          "\"",   ";",    "x\"y",
+                                "\t",   "\r\n", "ä",          "12,5", "\x01", "0123456789abcdef",
+                                "\x7f", "\xff", "Äpfel-Öl_ß."};
   for (const int32_t cols : {0, 1, 2, 7}) {
     for (const int32_t rows : {0, 1, 3, 40000}) {
       CellTable t;
@@ -110,7 +112,8 @@ TEST(Download, ParallelWriterMatchesThePlainOne) {
       t.SetRowCount(rows);
       for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < cols; ++c)
-          if (random() % 3) t.SetCell(c, r, pieces[random() % 11] + pieces[random() % 11]);
+          if (random() % 3)
+            t.SetCell(c, r, pieces[random() % 15] + pieces[random() % 15] + pieces[random() % 15]);
       const std::string plain = Written(WriteTableCsv, t);
       ASSERT_EQ(
           Written([](const CellTable& x, char d, std::FILE* f) { WriteTableCsvParallel(x, d, f); },
