@@ -64,8 +64,9 @@ ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, boo
     app->Close();
     app.reset();
     if (clean) {
+      // Clean rows allocate nothing, so every core given may take part.
       const size_t used = result.rows.size() - 1;
-      ParallelFor(used, std::min(threads, ThreadsForRows(used)), [&](size_t begin, size_t end) {
+      ParallelFor(used, WorkerCount(threads, used / 8192), [&](size_t begin, size_t end) {
         std::vector<std::string_view> cells;
         std::vector<std::string> cleaned;
         for (size_t i = begin; i < end; ++i) CleanGridRow(result.rows[i], cells, cleaned);
@@ -165,9 +166,19 @@ ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
     rows_total += r;
     grid.SetRowCount(r + np + k + 2);
     if (grid.ColCount() < file.columns + 1) grid.SetColCount(file.columns + 1);
-    for (int32_t y = k == 1 ? 1 : 2; y <= r; ++y) {
-      table.SetRow(y + np + k, std::move(file.rows[static_cast<size_t>(y - 1)]));
-      if (++rows_placed % 262144 == 0) observer.RowsPlaced(rows_placed, rows_total);
+    // Placed in steps side by side (each row is a miss in the cache), progress between steps.
+    constexpr int32_t kStep = 262144;
+    for (int32_t from = k == 1 ? 1 : 2; from <= r; from += kStep) {
+      const int32_t to = std::min(r, from + kStep - 1);
+      const size_t count = static_cast<size_t>(to - from + 1);
+      ParallelFor(count, WorkerCount(0, count / 8192), [&](size_t b, size_t e) {
+        for (size_t j = b; j < e; ++j) {
+          const int32_t y = from + static_cast<int32_t>(j);
+          table.SetRow(y + np + k, std::move(file.rows[static_cast<size_t>(y - 1)]));
+        }
+      });
+      rows_placed += static_cast<int64_t>(count);
+      if (to < r) observer.RowsPlaced(rows_placed, rows_total);
     }
     rows_below.push_back(r + np + k);
     file.rows = {};
