@@ -314,11 +314,17 @@ void SortStringGrid(GridAccess& grid, int32_t ThatCol, const SortOptions& option
         }
         ParallelStableSort(entries.begin(), entries.end(), threads, KeyLess);
 
-        // Runs of equal key cells are ordered by their row texts.
+        // Runs of equal key cells are ordered by their row texts. Neighbours are compared side
+        // by side first: past the cached prefix, each comparison is a miss in the cache.
+        std::vector<char> same(n, 0);  // entry i has the key of entry i - 1
+        ParallelFor(n, threads, [&](size_t b, size_t e) {
+          for (size_t i = std::max<size_t>(b, 1); i < e; ++i)
+            same[i] = KeyEqual(entries[i - 1], entries[i]);
+        });
         std::vector<std::pair<size_t, size_t>> runs;
         for (size_t i = 0; i < n;) {
           size_t j = i + 1;
-          while (j < n && KeyEqual(entries[i], entries[j])) ++j;
+          while (j < n && same[j]) ++j;
           if (j - i > 1) runs.emplace_back(i, j);
           i = j;
         }
