@@ -112,33 +112,65 @@ bool KeyEqual(const Entry& a, const Entry& b) {
   return a.prefix == b.prefix && a.len == b.len && std::memcmp(a.key, b.key, a.len) == 0;
 }
 
-// Stable sort of [first, last) on up to `threads` threads: slices sorted side by side, then
-// merged pairwise (a merge keeps the left slice's element first on ties).
-template <typename It, typename Less>
-void ParallelStableSort(It first, It last, unsigned threads, Less less) {
-  const size_t n = static_cast<size_t>(last - first);
+// Stable sort of `items` on up to `threads` threads: slices sorted side by side, then merged
+// pairwise into a second buffer and back, each merge cut into pieces at a left element and
+// where it falls in the right slice (a merge keeps the left slice's element first on ties),
+// so the last merges use every thread too.
+template <typename T, typename Less>
+void ParallelStableSort(std::vector<T>& items, unsigned threads, Less less) {
+  const size_t n = items.size();
   const unsigned parts = std::min<unsigned>(threads, static_cast<unsigned>(n / 4096 + 1));
   if (parts <= 1) {
-    std::stable_sort(first, last, less);
+    std::stable_sort(items.begin(), items.end(), less);
     return;
   }
   std::vector<size_t> bounds(parts + 1);
   for (unsigned p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
   ParallelFor(parts, parts, [&](size_t b, size_t e) {
-    for (size_t p = b; p < e; ++p) std::stable_sort(first + bounds[p], first + bounds[p + 1], less);
+    for (size_t p = b; p < e; ++p)
+      std::stable_sort(items.begin() + static_cast<ptrdiff_t>(bounds[p]),
+                       items.begin() + static_cast<ptrdiff_t>(bounds[p + 1]), less);
   });
+  std::vector<T> spare(n);
+  T* from = items.data();
+  T* to = spare.data();
+  struct Piece {
+    size_t a, a_end, b, b_end, out;
+  };
   while (bounds.size() > 2) {
-    std::vector<size_t> next;
-    const size_t pairs = (bounds.size() - 1) / 2;
-    ParallelFor(pairs, static_cast<unsigned>(pairs), [&](size_t b, size_t e) {
-      for (size_t p = b; p < e; ++p)
-        std::inplace_merge(first + bounds[2 * p], first + bounds[2 * p + 1],
-                           first + bounds[2 * p + 2], less);
+    const size_t slices = bounds.size() - 1;
+    const size_t pairs = slices / 2;
+    const size_t cuts = std::max<size_t>(1, threads / pairs);
+    std::vector<Piece> pieces;
+    for (size_t p = 0; p < pairs; ++p) {
+      const size_t lo = bounds[2 * p], mid = bounds[2 * p + 1], hi = bounds[2 * p + 2];
+      size_t a = lo, b = mid;
+      for (size_t q = 1; q <= cuts; ++q) {
+        const size_t a_end = q == cuts ? mid : lo + (mid - lo) * q / cuts;
+        const size_t b_end =
+            q == cuts ? hi
+                      : static_cast<size_t>(
+                            std::lower_bound(from + b, from + hi, from[a_end], less) - from);
+        pieces.push_back({a, a_end, b, b_end, lo + (a - lo) + (b - mid)});
+        a = a_end;
+        b = b_end;
+      }
+    }
+    if (slices % 2 == 1)  // the odd slice out is copied over as it is
+      pieces.push_back({bounds[slices - 1], bounds[slices], 0, 0, bounds[slices - 1]});
+    ParallelFor(pieces.size(), threads, [&](size_t pb, size_t pe) {
+      for (size_t i = pb; i < pe; ++i) {
+        const Piece& k = pieces[i];
+        std::merge(from + k.a, from + k.a_end, from + k.b, from + k.b_end, to + k.out, less);
+      }
     });
+    std::vector<size_t> next;
     for (size_t i = 0; i < bounds.size(); i += 2) next.push_back(bounds[i]);
     if (next.back() != bounds.back()) next.push_back(bounds.back());
     bounds = std::move(next);
+    std::swap(from, to);
   }
+  if (from != items.data()) items.swap(spare);
 }
 
 // A few rows with equal key cells: their texts compared directly, which stops at the first
@@ -312,7 +344,7 @@ void SortStringGrid(GridAccess& grid, int32_t ThatCol, const SortOptions& option
                                   kFirstSortedRow + static_cast<int32_t>(begin + j)};
           }
         }
-        ParallelStableSort(entries.begin(), entries.end(), threads, KeyLess);
+        ParallelStableSort(entries, threads, KeyLess);
 
         // Runs of equal key cells are ordered by their row texts. Neighbours are compared side
         // by side first: past the cached prefix, each comparison is a miss in the cache.

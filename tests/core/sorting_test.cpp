@@ -214,15 +214,20 @@ TEST(Sort, AgreesWithDirectCollationOnRandomTables) {
       if (k != UCOL_EQUAL) return k == UCOL_LESS;
       return coll(text_of(a), text_of(b)) == UCOL_LESS;
     });
-    CellTable copy = t;
-    TableGridAccess grid(copy);
-    SortOptions de;
-    de.locale = "de";
-    SortStringGrid(grid, key, de);
-    for (int32_t i = 0; i < rows; ++i) {
-      const int32_t from = expected[static_cast<size_t>(i)];
-      for (int32_t c = 1; c < cols; ++c)
-        ASSERT_EQ(copy.Cell(c, 3 + i), t.Cell(c, from)) << "round " << round << " row " << i;
+    // Thread counts that give odd slice counts and merges cut into several pieces.
+    for (const unsigned threads : {0u, 3u, 7u}) {
+      CellTable copy = t;
+      TableGridAccess grid(copy);
+      SortOptions de;
+      de.locale = "de";
+      de.threads = threads;
+      SortStringGrid(grid, key, de);
+      for (int32_t i = 0; i < rows; ++i) {
+        const int32_t from = expected[static_cast<size_t>(i)];
+        for (int32_t c = 1; c < cols; ++c)
+          ASSERT_EQ(copy.Cell(c, 3 + i), t.Cell(c, from))
+              << "round " << round << " threads " << threads << " row " << i;
+      }
     }
   }
   ucol_close(collator);
