@@ -53,9 +53,8 @@ int Run(int argc, char** argv) {
   std::vector<std::string_view> rest(argv + 2, argv + argc);
   for (const Command& c : kCommands)
     if (c.name == first) return c.run(rest);
-  std::fprintf(stderr, "acctsort: unknown command '%.*s'\n", static_cast<int>(first.size()),
-               first.data());
-  PrintUsage(stderr);
+  std::fprintf(stderr, "acctsort: unknown command '%.*s' (see acctsort --help)\n",
+               static_cast<int>(first.size()), first.data());
   return 2;
 }
 

@@ -43,7 +43,7 @@ int RunCells(Args args) {
     return 0;
   }
   if (args.size() != 1 || args[0].starts_with("-")) {
-    std::fputs(kUsage, stderr);
+    std::fputs("acctsort cells: give one FILE (see acctsort cells --help)\n", stderr);
     return 2;
   }
   const std::string path(args[0]);

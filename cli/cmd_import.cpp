@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "download.h"
+#include "file_args.h"
 #include "import.h"
 #include "sorting.h"
 #include "terminal.h"
@@ -23,7 +24,7 @@ constexpr const char* kUsage =
     "sort field, or nothing written.\n";
 
 int Usage(const char* problem) {
-  std::fprintf(stderr, "acctsort import: %s\n%s", problem, kUsage);
+  std::fprintf(stderr, "acctsort import: %s (see acctsort import --help)\n", problem);
   return 2;
 }
 
@@ -49,33 +50,16 @@ class Progress : public core::ImportObserver {
 }  // namespace
 
 int RunImport(Args args) {
-  std::vector<std::string> files;
-  std::string sort_field, output, output_dir;
-  bool sort = false, options_done = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (options_done || !a.starts_with("-") || a == "-") {
-      files.emplace_back(a);
-    } else if (a == "--") {
-      options_done = true;
-    } else if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (a == "--sort" || a == "--output" || a == "--output-dir") {
-      if (i + 1 == args.size()) return Usage("missing value after an option");
-      std::string value(args[++i]);
-      if (a == "--sort") {
-        sort = true;
-        sort_field = value;
-      } else {
-        (a == "--output" ? output : output_dir) = value;
-      }
-    } else {
-      return Usage(("unknown option " + std::string(a)).c_str());
-    }
+  const FileArgs parsed = ParseFileArgs(args, {"--sort", "--output", "--output-dir"});
+  if (parsed.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  if (files.empty()) return Usage("no input file");
-  if (!output.empty() && !output_dir.empty()) return Usage("give either --output or --output-dir");
+  if (!parsed.error.empty()) return Usage(parsed.error.c_str());
+  const std::vector<std::string>& files = parsed.files;
+  const bool sort = parsed.Has("--sort");
+  const std::string sort_field = parsed.Value("--sort");
+  const std::string output = parsed.Value("--output"), output_dir = parsed.Value("--output-dir");
   if (sort && !core::CheckSortField(sort_field, core::kMaxDataColumns)) {
     std::fputs("acctsort import: No correct Parameters.\n", stderr);
     return 2;

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "download.h"
+#include "file_args.h"
 #include "merge.h"
 #include "terminal.h"
 
@@ -22,7 +23,7 @@ constexpr const char* kUsage =
     "files, or nothing written.\n";
 
 int Usage(const char* problem) {
-  std::fprintf(stderr, "acctsort merge: %s\n%s", problem, kUsage);
+  std::fprintf(stderr, "acctsort merge: %s (see acctsort merge --help)\n", problem);
   return 2;
 }
 
@@ -44,27 +45,14 @@ class Progress : public core::MergeObserver {
 }  // namespace
 
 int RunMerge(Args args) {
-  std::vector<std::string> files;
-  std::string output, output_dir;
-  bool options_done = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (options_done || !a.starts_with("-") || a == "-") {
-      files.emplace_back(a);
-    } else if (a == "--") {
-      options_done = true;
-    } else if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (a == "--output" || a == "--output-dir") {
-      if (i + 1 == args.size()) return Usage("missing value after an option");
-      (a == "--output" ? output : output_dir) = std::string(args[++i]);
-    } else {
-      return Usage(("unknown option " + std::string(a)).c_str());
-    }
+  const FileArgs parsed = ParseFileArgs(args, {"--output", "--output-dir"});
+  if (parsed.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  if (files.empty()) return Usage("no input file");
-  if (!output.empty() && !output_dir.empty()) return Usage("give either --output or --output-dir");
+  if (!parsed.error.empty()) return Usage(parsed.error.c_str());
+  const std::vector<std::string>& files = parsed.files;
+  const std::string output = parsed.Value("--output"), output_dir = parsed.Value("--output-dir");
   const std::string target =
       !output.empty()
           ? output

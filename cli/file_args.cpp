@@ -1,0 +1,37 @@
+#include "file_args.h"
+
+#include <algorithm>
+
+namespace acctsort::cli {
+
+FileArgs ParseFileArgs(Args args, std::initializer_list<std::string_view> value_options) {
+  FileArgs parsed;
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    if (options_done || !a.starts_with("-") || a == "-") {
+      parsed.files.emplace_back(a);
+    } else if (a == "--") {
+      options_done = true;
+    } else if (a == "--help" || a == "-h") {
+      parsed.help = true;
+      return parsed;
+    } else if (std::find(value_options.begin(), value_options.end(), a) != value_options.end()) {
+      if (i + 1 == args.size()) {
+        parsed.error = "missing value after an option";
+        return parsed;
+      }
+      parsed.values[std::string(a)] = std::string(args[++i]);
+    } else {
+      parsed.error = "unknown option " + std::string(a);
+      return parsed;
+    }
+  }
+  if (parsed.files.empty())
+    parsed.error = "no input file";
+  else if (parsed.Has("--output") && parsed.Has("--output-dir"))
+    parsed.error = "give either --output or --output-dir";
+  return parsed;
+}
+
+}  // namespace acctsort::cli

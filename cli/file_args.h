@@ -1,0 +1,32 @@
+// The argument shape shared by the commands that read files: options that take a value
+// (`--name VALUE`), `--help`, `--` to end the options, and the files in their order.
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+
+namespace acctsort::cli {
+
+struct FileArgs {
+  std::vector<std::string> files;
+  std::map<std::string, std::string, std::less<>> values;  // option name -> its value
+  bool help = false;
+  std::string error;  // a usage problem; empty when the arguments are well-formed
+
+  bool Has(std::string_view option) const { return values.find(option) != values.end(); }
+  std::string Value(std::string_view option) const {
+    const auto it = values.find(option);
+    return it == values.end() ? std::string() : it->second;
+  }
+};
+
+// `value_options` are the accepted options; each takes one value. Also checks that some file
+// is named and that --output and --output-dir are not both given.
+FileArgs ParseFileArgs(Args args, std::initializer_list<std::string_view> value_options);
+
+}  // namespace acctsort::cli
