@@ -53,4 +53,20 @@ inline std::string Fixture(const std::string& name) {
   return std::string(ACCTSORT_TEST_DATA) + "/workbook/" + name;
 }
 
+// What basic.xlsx and its copies by other writers (basic.xls, other_writer.xlsx) hold.
+inline const Grid& BasicFixtureCells() {
+  static const Grid cells = {
+      {"Konto", "Name", "Betrag", "", "", "", ""},
+      {"0012345", "M\xC3\xBCller & S\xC3\xB6hne", "1234.5", "", "", "", ""},
+      {"3", "0.3", "1e+20", "0", "-12.25", "", ""},
+      {"2024-01-15", "2024-01-15 18:00:00", "06:00:00", "2024-01-15", "2024-01-15 12:00:01", "",
+       ""},
+      {"TRUE", "FALSE", "3", "ab", "", "", ""},
+      {"plain bold", "", "", "", "", "", ""},
+      {"", "", "", "", "", "", ""},
+      {"", "", "", "", "", "", "corner"},
+  };
+  return cells;
+}
+
 }  // namespace acctsort::workbook::testing

@@ -111,17 +111,7 @@ TEST(AppendDate, SerialsToIsoText) {
 
 TEST(XlsFixture, CellsDatesFormulasAndBooleans) {
   // The .xls copy of basic.xlsx, written by another program, reads the same.
-  const testing::Grid expected = {
-      {"Konto", "Name", "Betrag", "", "", "", ""},
-      {"0012345", "M\xC3\xBCller & S\xC3\xB6hne", "1234.5", "", "", "", ""},
-      {"3", "0.3", "1e+20", "0", "-12.25", "", ""},
-      {"2024-01-15", "2024-01-15 18:00:00", "06:00:00", "2024-01-15", "2024-01-15 12:00:01", "",
-       ""},
-      {"TRUE", "FALSE", "3", "ab", "", "", ""},
-      {"plain bold", "", "", "", "", "", ""},
-      {"", "", "", "", "", "", ""},
-      {"", "", "", "", "", "", "corner"},
-  };
+  const testing::Grid& expected = testing::BasicFixtureCells();
   EXPECT_EQ(testing::ReadGrid(testing::Fixture("basic.xls")), expected);
   EXPECT_EQ(testing::ReadGrid(testing::Fixture("hidden_first.xls")),
             testing::Grid{{"from the hidden sheet"}});

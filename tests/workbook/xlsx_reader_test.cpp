@@ -6,6 +6,7 @@
 namespace acctsort::workbook {
 namespace {
 
+using testing::BasicFixtureCells;
 using testing::Fixture;
 using testing::Grid;
 using testing::Parts;
@@ -36,17 +37,7 @@ std::string ErrorOf(const Parts& parts, const std::string& name = "book.xlsx") {
 }
 
 TEST(XlsxFixtures, BasicValuesAsText) {
-  const Grid expected = {
-      {"Konto", "Name", "Betrag", "", "", "", ""},
-      {"0012345", "M\xC3\xBCller & S\xC3\xB6hne", "1234.5", "", "", "", ""},
-      {"3", "0.3", "1e+20", "0", "-12.25", "", ""},
-      {"2024-01-15", "2024-01-15 18:00:00", "06:00:00", "2024-01-15", "2024-01-15 12:00:01", "",
-       ""},
-      {"TRUE", "FALSE", "3", "ab", "", "", ""},
-      {"plain bold", "", "", "", "", "", ""},
-      {"", "", "", "", "", "", ""},
-      {"", "", "", "", "", "", "corner"},
-  };
+  const Grid& expected = BasicFixtureCells();
   EXPECT_EQ(ReadGrid(Fixture("basic.xlsx")), expected);
   // The same workbook as another program writes it: inline strings, indented XML.
   EXPECT_EQ(ReadGrid(Fixture("other_writer.xlsx")), expected);
