@@ -1,14 +1,10 @@
 // Raw bytes as a .csv file: encodings, delimiter choice, quoting, line ends.
-#include <cstring>
-
 #include "csv_reader.h"
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace acctsort::workbook;
-  FileBytes bytes;
-  bytes.data = std::make_unique<char[]>(size + 1);
-  if (size) std::memcpy(bytes.data.get(), data, size);
-  bytes.size = size;
+  FileBytes bytes = FuzzInputBytes(data, size);
   SheetData sheet("fuzz.csv", kMaxCsvRows);
   try {
     ReadCsv(std::move(bytes), sheet, {});

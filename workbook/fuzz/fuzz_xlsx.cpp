@@ -1,15 +1,11 @@
 // Raw bytes as an .xlsx file: the zip layer, the package parts and the cells.
-#include <cstring>
-
+#include "fuzz_input.h"
 #include "sheet_data.h"
 #include "xlsx_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace acctsort::workbook;
-  FileBytes bytes;
-  bytes.data = std::make_unique<char[]>(size + 1);
-  if (size) std::memcpy(bytes.data.get(), data, size);
-  bytes.size = size;
+  FileBytes bytes = FuzzInputBytes(data, size);
   SheetData sheet("fuzz.xlsx", kMaxSheetRows);
   try {
     ReadXlsx(std::move(bytes), sheet, {});
