@@ -135,9 +135,7 @@ void TForm1::RestoreButtons(bool sort_on, bool download_on) {
 }
 
 void TForm1::EmptyGrid() {
-  CellTable& table = StringGrid1->Table();
-  std::vector<CellRow> rows(static_cast<size_t>(table.RowCount()));
-  for (int32_t r = 0; r < table.RowCount(); ++r) rows[static_cast<size_t>(r)] = table.TakeRow(r);
+  std::vector<CellRow> rows = StringGrid1->Table().TakeRows();
   StringGrid1->Clear();
   if (freeing_.valid()) freeing_.wait();
   freeing_ = std::async(std::launch::async,

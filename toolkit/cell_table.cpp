@@ -143,6 +143,12 @@ CellRow CellTable::TakeRow(int32_t row) {
   return std::move(rows_[static_cast<size_t>(row)]);
 }
 
+std::vector<CellRow> CellTable::TakeRows() {
+  std::vector<CellRow> taken(rows_.size());
+  for (size_t r = 0; r < rows_.size(); ++r) taken[r] = std::move(rows_[r]);
+  return taken;
+}
+
 void CellTable::SwapRows(int32_t a, int32_t b) {
   CheckRow(a);
   CheckRow(b);

@@ -64,6 +64,9 @@ class CellTable {
   void SetRow(int32_t row, CellRow cells);
   void SetRow(int32_t row, std::span<const std::string_view> cells);
   CellRow TakeRow(int32_t row);
+  // Every row's cells, leaving the counts as they are and every row empty: the caller can
+  // free them elsewhere (two million rows take most of a second to free).
+  std::vector<CellRow> TakeRows();
   void SwapRows(int32_t a, int32_t b);
   // Rows first+k become the old rows first+order[k]; order must be a permutation of 0..n-1.
   void PermuteRows(int32_t first, std::span<const int32_t> order);

@@ -105,9 +105,7 @@ std::string_view TrimPath(std::string_view path) {
 void EmptyGrid(GridAccess& grid, const std::function<void()>& pump) {
   // Taking the rows leaves the counts alone, so the counts still change through the grid's
   // own setters; the rows taken are freed off this thread.
-  CellTable& table = grid.Table();
-  std::vector<CellRow> earlier(static_cast<size_t>(table.RowCount()));
-  for (int32_t r = 0; r < table.RowCount(); ++r) earlier[static_cast<size_t>(r)] = table.TakeRow(r);
+  std::vector<CellRow> earlier = grid.Table().TakeRows();
   grid.SetRowCount(0);
   grid.SetColCount(0);
   if (earlier.size() < 65536) return;  // freed here, at once

@@ -87,3 +87,24 @@ TEST(CellTable, SetRowDropsCellsBeyondColumnCount) {
 
 }  // namespace
 }  // namespace acctsort
+
+namespace acctsort {
+namespace {
+
+TEST(CellTable, TakeRowsEmptiesEveryRowAndKeepsTheCounts) {
+  CellTable t;
+  t.SetColCount(2);
+  t.SetRowCount(3);
+  t.SetCell(1, 0, "x");
+  t.SetCell(0, 2, "y");
+  const std::vector<CellRow> taken = t.TakeRows();
+  ASSERT_EQ(taken.size(), 3u);
+  EXPECT_EQ(taken[0].Cell(1), "x");
+  EXPECT_EQ(taken[2].Cell(0), "y");
+  EXPECT_EQ(t.RowCount(), 3);
+  EXPECT_EQ(t.ColCount(), 2);
+  for (int r = 0; r < 3; ++r) EXPECT_TRUE(t.Row(r).Empty()) << r;
+}
+
+}  // namespace
+}  // namespace acctsort
