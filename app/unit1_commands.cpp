@@ -161,13 +161,9 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
   StringGrid1->Refresh();
 
   SetCaption(LabelEnd1, TimeText());
-  SetEnabled(ButtonSort, true);
-  SetSortFieldEditable(true);
   LabelWait->SetVisible(false);
   SetCaption(LabelDatnam, "_");
-  for (TButton* b : {ButtonClose, ButtonOpen, ButtonClearList}) SetEnabled(b, true);
-  SetEnabled(ButtonImp, anzfiles1 > 0);
-  SetEnabled(ButtonDown, true);
+  RestoreButtons(/*sort_on=*/true, /*download_on=*/true);
 }
 
 void TForm1::ButtonSortClick(TObject* /*Sender*/) {
