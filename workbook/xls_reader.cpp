@@ -134,7 +134,11 @@ void ReadXls(FileBytes bytes, SheetData& sheet) {
       std::string stream;
       {
         const CompoundFile container(all, file);
-        const char* name = container.HasStream("Workbook") ? "Workbook" : "Book";
+        // Files for both Excel 5 and Excel 97 hold both streams: the later one is read.
+        const char* name = container.HasStream("Workbook") ? "Workbook"
+                           : container.HasStream("Book")   ? "Book"
+                                                           : nullptr;
+        if (!name) throw WorkbookError(file, "damaged .xls file: no Workbook or Book stream");
         stream = container.ReadStream(name);
       }
       bytes = {};
