@@ -181,6 +181,21 @@ TEST(Import, CsvRowsLandInGridColumnsCleaned) {
   EXPECT_EQ(table.Row(5).Size(), 0u);  // column 51 is beyond the fifty taken
 }
 
+TEST(Import, SheetReachingTheLastRow) {
+  // The row the import visits below the used range lies beyond the sheet: it reads as empty.
+  CellTable table;
+  TableGridAccess grid(table);
+  ImportObserver quiet;
+  const std::string path = std::string(ACCTSORT_TEST_DATA) + "/workbook/xls/full_height.xlsx";
+  const ImportResult r = ImportFiles(std::vector<std::string>{path}, grid, quiet);
+  ASSERT_TRUE(r.AllOk()) << r.files[0].reason;
+  EXPECT_EQ(r.startposgrid1, 1048575);
+  ASSERT_EQ(table.RowCount(), 1048580);
+  EXPECT_EQ(table.Cell(1, 2), "top");
+  EXPECT_EQ(table.Cell(1, 1048577), "bottom");
+  EXPECT_TRUE(table.Row(1048578).Empty());
+}
+
 TEST(Import, RepeatedImportStartsAfresh) {
   std::map<std::string, FakeBook> books{{"a", NumberedBook(10, 3)}, {"b", NumberedBook(5, 3)}};
   CellTable table;

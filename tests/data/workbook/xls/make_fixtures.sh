@@ -26,4 +26,5 @@ gn excel_biff7 values.xlsx values_gn7.xls
 gn excel_biff7 date1904.xlsx date1904_gn7.xls
 gn excel_dsf values.xlsx values_gndsf.xls  # both a BIFF8 and a BIFF5 stream
 node "$here/make_sheetjs.js" "$tmp/npm/node_modules"
-cp ./*_lo.xls ./*_gn*.xls ./*_js*.xls values.xlsx "$here/"
+lo xlsx full_height.fods
+cp ./*_lo.xls ./*_gn*.xls ./*_js*.xls values.xlsx full_height.xlsx "$here/"

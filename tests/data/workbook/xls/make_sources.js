@@ -101,3 +101,12 @@ fs.writeFileSync(
     { active: "Daten", date1904: true },
   ),
 );
+
+// full_height: a sheet whose used range reaches the last row of a worksheet.
+fs.writeFileSync(
+  "full_height.fods",
+  document(
+    [sheet("Voll", [row(text("top")), '<table:table-row table:number-rows-repeated="1048574"><table:table-cell/></table:table-row>', row(text("bottom"))])],
+    { active: "Voll" },
+  ),
+);
