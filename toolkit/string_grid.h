@@ -182,6 +182,10 @@ class TStringGrid : public QAbstractScrollArea {
   void SetEditorMode(bool on);
   // The in-place editor while it is shown, else null.
   QLineEdit* InplaceEditor() const;
+  // Ends the in-place editing, as leaving the cell would (a Save button that takes no focus
+  // calls it). The cell already holds the editor's text. A descendant finishes its own part
+  // first and answers false to refuse; then the editor stays open.
+  virtual bool FinishEditing();
 
   // ---- Component.
   TComponentState ComponentState() const { return component_state_; }
@@ -224,6 +228,9 @@ class TStringGrid : public QAbstractScrollArea {
   virtual void DoExit();
 
  protected:
+  // After every change of the in-place editor's text while it is shown (typing, paste, cut,
+  // undo, Delete); the cell holds the new text. `typed` when a key that KeyPress saw made it.
+  virtual void EditorTextChanged(bool typed);
   // After every count change made by the toolkit's own setters (Clear and row append too).
   virtual void SizeChanged(int old_col_count, int old_row_count);
   // The toolkit's own painting of a cell: fill with the prepared brush, text at the left.
@@ -320,6 +327,8 @@ class TStringGrid : public QAbstractScrollArea {
   bool refocusing_ = false;
   bool paint_error_pending_ = false;  // the grid takes the focus back from its editor
   std::string editor_original_;
+  bool key_pressed_ = false;  // KeyPress ran for the key the editor is handling
+  bool typing_ = false;       // the editor's text changes under a key KeyPress saw
   bool updating_scrollbars_ = false;
 };
 
