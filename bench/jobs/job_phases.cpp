@@ -47,29 +47,28 @@ int main(int argc, char** argv) {
   if (merge) {
     struct Timeline : core::MergeObserver {
       std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-      void FileDone(int32_t i, bool, std::string_view) override {
+      void FileDone(int32_t i, const core::FileOutcome&) override {
         std::printf("  workbook %d merged at %.3f s\n", i, Since(start));
       }
     } timeline;
-    const core::MergeResult r = core::CopyExcelFiles(files, output, timeline);
+    const core::MergeResult r = core::MergeFiles(files, output, timeline);
     std::printf("merge %.3f s (%s)\n", Since(t),
                 r.outcome == core::MergeOutcome::Success ? "ok" : "failed");
     return 0;
   }
-  acctsort::CellTable table;
-  core::TableGridAccess grid(table);
   ImportObserver quiet;
-  const core::ImportResult r = core::ImportFiles(files, grid, quiet);
+  core::ImportedTable r = core::ImportFiles(files, quiet);
+  acctsort::CellTable& table = r.table;
   std::printf("import %.3f s: %d of %zu files, %d rows x %d columns, %.0f MB in cells\n", Since(t),
               r.files_read, files.size(), table.RowCount(), table.ColCount(),
               static_cast<double>(table.HeapBytes()) / 1e6);
   if (read_only) return 0;
   if (sort_column > 0) {
     t = std::chrono::steady_clock::now();
-    core::Korr(grid, sort_column);
+    core::ZeroFillColumn(table, sort_column);
     std::printf("zero-fill %.3f s\n", Since(t));
     t = std::chrono::steady_clock::now();
-    core::SortStringGrid(grid, sort_column);
+    core::SortRows(table, sort_column);
     std::printf("sort %.3f s (locale '%s')\n", Since(t), core::CollationLocale().c_str());
   }
   t = std::chrono::steady_clock::now();
