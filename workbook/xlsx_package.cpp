@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 
+#include "cell_value.h"
 #include "workbook.h"
 #include "xml_reader.h"
 
@@ -155,7 +156,7 @@ WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) 
 std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& file,
                                       const std::string& part) {
   struct Handler : XmlHandler {
-    std::map<uint32_t, DateKind> custom;
+    NumberFormats formats;
     std::vector<uint32_t> xfFormats;
     int cellXfs = 0;  // depth inside <cellXfs>
     static uint32_t Number(const char* text) {
@@ -166,8 +167,7 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
     void StartElement(std::string_view local, const char** atts) override {
       if (local == "numFmt") {
         const char* code = FindAttribute(atts, "formatCode");
-        custom[Number(FindAttribute(atts, "numFmtId"))] =
-            code ? DateKindOfCode(code) : DateKind::kNone;
+        formats.Add(Number(FindAttribute(atts, "numFmtId")), code ? code : "");
       } else if (local == "cellXfs") {
         ++cellXfs;
       } else if (local == "xf" && cellXfs > 0) {
@@ -182,14 +182,7 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
   ParsePart(zip, file, part, styles);
   std::vector<DateKind> kinds;
   kinds.reserve(styles.xfFormats.size());
-  for (const uint32_t id : styles.xfFormats) {
-    DateKind kind = DateKindOfBuiltin(id);
-    if (kind == DateKind::kNone) {
-      const auto it = styles.custom.find(id);
-      if (it != styles.custom.end()) kind = it->second;
-    }
-    kinds.push_back(kind);
-  }
+  for (const uint32_t id : styles.xfFormats) kinds.push_back(styles.formats.KindOf(id));
   return kinds;
 }
 
