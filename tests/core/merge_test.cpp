@@ -66,7 +66,7 @@ TEST(Merge, SheetReachingTheLastRow) {
   const std::string path = std::string(ACCTSORT_TEST_DATA) + "/workbook/xls/full_height.xlsx";
   Names observer;
   const MergeResult r =
-      CopyExcelFiles(std::vector<std::string>{path, path}, dir / "mergefile.txt", observer);
+      MergeFiles(std::vector<std::string>{path, path}, dir / "mergefile.txt", observer);
   ASSERT_TRUE(r.AllOk());
   std::string one = "top|\r\n";
   for (int i = 0; i < 1048574; ++i) one += "|\r\n";
