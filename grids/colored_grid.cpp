@@ -35,7 +35,7 @@ void TColoredGrid::DrawCell(int acol, int arow, const TRect& arect, TGridDrawSta
     const std::string text = Cells(acol, arow);
     const int x = rect.Right - canvas->TextWidth(text) - 2;
     const int y = rect.Bottom - canvas->TextHeight(text) - 2;
-    canvas->TextRect(rect, x, y, Cells(acol, arow));
+    canvas->TextRect(rect, x, y, text);
   }
   canvas->Brush().SetColor(save_color);
 }

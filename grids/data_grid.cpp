@@ -112,8 +112,7 @@ void TDataGrid::EditingFinished(int acol, int arow) {
 }
 
 void TDataGrid::_InsertRows(int start_row, int rows_count, bool clear) {
-  const auto source =
-      TellFirst([&](IGridDataSource& s) { s.RowsInserted(start_row, rows_count); });
+  const auto source = TellFirst([&](IGridDataSource& s) { s.RowsInserted(start_row, rows_count); });
   TIDAGrid::_InsertRows(start_row, rows_count, clear);
 }
 

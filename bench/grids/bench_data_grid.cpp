@@ -1,7 +1,9 @@
 // Times a coloured data grid of 1,000,000 rows over the in-memory sample source against the
 // main window's grid class (TColorStringGrid) of the same size: taking the table from the
-// source, then scroll jumps and resizes, each repainting the grid at once.
+// source, then scroll jumps and resizes, each repainting the grid at once (the figure is the
+// cost of one screen update).
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -24,13 +26,13 @@ struct Frames {
   double resize_ms;
 };
 
-// The same random jumps and sizes for both grids.
-Frames Measure(QApplication& app, TStringGrid& grid, int rows, int cols) {
+// One round: the same random jumps and sizes for both grids.
+Frames Round(QApplication& app, TStringGrid& grid, int rows, int cols, unsigned seed) {
   grid.resize(648, 576);
   grid.show();
   app.processEvents();
-  std::mt19937 random(7);
-  const int jumps = 2000;
+  std::mt19937 random(seed);
+  const int jumps = 300;
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < jumps; ++i) {
     grid.SetTopRow(static_cast<int>(random() % rows));
@@ -38,7 +40,7 @@ Frames Measure(QApplication& app, TStringGrid& grid, int rows, int cols) {
     grid.Refresh();
   }
   const double scroll = Seconds(start) * 1e3 / jumps;
-  const int resizes = 200;
+  const int resizes = 40;
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < resizes; ++i) {
     grid.resize(400 + (i % 50) * 10, 300 + (i % 40) * 10);
@@ -48,6 +50,11 @@ Frames Measure(QApplication& app, TStringGrid& grid, int rows, int cols) {
   const double resize = Seconds(start) * 1e3 / resizes;
   grid.hide();
   return {scroll, resize};
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 std::vector<TColumnSpec> Columns() {
@@ -83,7 +90,6 @@ int main(int argc, char** argv) {
   start = std::chrono::steady_clock::now();
   data_grid.SetGridDataSource(source);
   const double take_s = Seconds(start);
-  const Frames data = Measure(app, data_grid, rows + 1, cols);
 
   TColorStringGrid main_grid;
   main_grid.SetOddRowColor(clWhite);
@@ -91,12 +97,24 @@ int main(int argc, char** argv) {
   main_grid.SetColCount(cols);
   main_grid.SetRowCount(rows + 1);
   for (int r = 0; r <= rows; ++r) main_grid.Table().SetRow(r, data_grid.Table().Row(r));
-  const Frames plain = Measure(app, main_grid, rows + 1, cols);
+
+  // Rounds alternate between the two grids, so a busy machine slows both alike.
+  std::vector<double> data_scroll, data_resize, main_scroll, main_resize;
+  for (unsigned round = 0; round < 7; ++round) {
+    const Frames data = Round(app, data_grid, rows + 1, cols, round);
+    const Frames plain = Round(app, main_grid, rows + 1, cols, round);
+    data_scroll.push_back(data.scroll_ms);
+    data_resize.push_back(data.resize_ms);
+    main_scroll.push_back(plain.scroll_ms);
+    main_resize.push_back(plain.resize_ms);
+  }
+  const Frames data{Median(data_scroll), Median(data_resize)};
+  const Frames plain{Median(main_scroll), Median(main_resize)};
 
   std::printf("grids             %d rows x %d cols (12 typed data columns)\n", rows + 1, cols);
   std::printf("sample source     %.2f s to build and fill\n", source_s);
   std::printf("SetGridDataSource %.2f s (shape, sizes and every text from the source)\n", take_s);
-  std::printf("                  TColoredGrid  TColorStringGrid  ratio\n");
+  std::printf("medians of 7 rounds TColoredGrid  TColorStringGrid  ratio\n");
   std::printf("scroll + repaint  %6.2f ms     %6.2f ms          %.2f\n", data.scroll_ms,
               plain.scroll_ms, data.scroll_ms / plain.scroll_ms);
   std::printf("resize + repaint  %6.2f ms     %6.2f ms          %.2f\n", data.resize_ms,

@@ -164,9 +164,9 @@ TEST_F(DataGridTest, TheSourceIsNotAskedAfterTheGridRefusedAndNotToldAfterItRefu
 
 TEST_F(DataGridTest, RangesOutsideTheGridReachNeitherTheSourceNorTheGrid) {
   const std::function<void()> edits[] = {
-      [&] { grid.DeleteRows(8, 5); },      [&] { grid.DeleteRows(3, 5); },
-      [&] { grid.DeleteRows(0, 1); },      [&] { grid.InsertRows(7, 1, true); },
-      [&] { grid.InsertRows(2, -1, true); }, [&] { grid.DeleteColumns(2, 3); },
+      [&] { grid.DeleteRows(8, 5); },           [&] { grid.DeleteRows(3, 5); },
+      [&] { grid.DeleteRows(0, 1); },           [&] { grid.InsertRows(7, 1, true); },
+      [&] { grid.InsertRows(2, -1, true); },    [&] { grid.DeleteColumns(2, 3); },
       [&] { grid.InsertColumns(0, 1, false); },
   };
   for (const auto& edit : edits) {
@@ -181,15 +181,9 @@ TEST_F(DataGridTest, ClearingRunsDataChangedTwiceTheSecondPassOnTheDefaultsTexts
   source->defaults[{2, 1}] = "";  // an empty default is defaulted again
   grid.SetSelection({1, 1, 2, 1});
   grid.ClearSelectedArea();
-  const Calls expected{"MayIDoClearSelectedArea",
-                       D(1, 1),
-                       V(1, 1),
-                       D(2, 1),
-                       V(2, 1),
-                       "IsDataValid(1,1,d)",
-                       "StringToValue(1,1,d)",
-                       D(2, 1),
-                       V(2, 1)};
+  const Calls expected{
+      "MayIDoClearSelectedArea", D(1, 1), V(1, 1), D(2, 1), V(2, 1), "IsDataValid(1,1,d)",
+      "StringToValue(1,1,d)",    D(2, 1), V(2, 1)};
   EXPECT_EQ(source->calls, expected);
   EXPECT_EQ(grid.Cells(1, 1), "d");
   EXPECT_EQ(grid.Cells(2, 1), "");
@@ -262,9 +256,15 @@ TEST_F(DataGridTest, PastedTextsAreStoredOrDefaulted) {
   grid.SetSelection({1, 1, 2, 2});
   source->Clear();
   ASSERT_TRUE(grid.PasteFromClipboard());
-  const Calls expected{"IsDataValid(1,1,x)", "StringToValue(1,1,x)", "IsDataValid(1,2,y)",
-                       "StringToValue(1,2,y)", "IsDataValid(2,1,bad)", D(2, 1), V(2, 1),
-                       D(2, 2), V(2, 2)};
+  const Calls expected{"IsDataValid(1,1,x)",
+                       "StringToValue(1,1,x)",
+                       "IsDataValid(1,2,y)",
+                       "StringToValue(1,2,y)",
+                       "IsDataValid(2,1,bad)",
+                       D(2, 1),
+                       V(2, 1),
+                       D(2, 2),
+                       V(2, 2)};
   EXPECT_EQ(source->calls, expected);
   EXPECT_EQ(grid.Cells(2, 1), "d");
 }
