@@ -8,6 +8,8 @@
 #include "color_string_grid.h"
 #include "colored_grid.h"
 #include "data_grid.h"
+#include "gef_grid.h"
 #include "grid_classes.h"
 #include "grid_data_source.h"
+#include "ida_grid.h"
 #include "memory_data_source.h"
