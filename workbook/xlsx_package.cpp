@@ -106,16 +106,17 @@ std::string ResolveTarget(const std::string& source, const std::string& target) 
   return out;
 }
 
-WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) {
+std::string FindDocumentPart(const ZipArchive& zip, const std::string& file) {
   const auto packageRels = ReadRelationships(zip, file, "");
   const Relationship* document = FindByType(packageRels, "/officeDocument");
   if (!document)
     throw WorkbookError(file,
                         "not an Office Open XML workbook (no office document in the package)");
-  const std::string workbookPart = document->target;
-  if (workbookPart.ends_with(".bin"))
-    throw WorkbookError(file, "binary workbooks (.xlsb) are not supported");
+  return document->target;
+}
 
+WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) {
+  const std::string workbookPart = FindDocumentPart(zip, file);
   struct Handler : XmlHandler {
     std::vector<std::string> sheetIds;
     bool date1904 = false;
@@ -133,11 +134,16 @@ WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) 
     void Text(const char*, size_t) override {}
   } workbook;
   ParsePart(zip, file, workbookPart, workbook);
+  return PartsOfWorkbook(zip, file, workbookPart, workbook.sheetIds, workbook.date1904);
+}
 
+WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
+                              const std::string& workbookPart,
+                              const std::vector<std::string>& sheetIds, bool date1904) {
   const auto rels = ReadRelationships(zip, file, workbookPart);
   WorkbookParts parts;
-  parts.date1904 = workbook.date1904;
-  for (const std::string& id : workbook.sheetIds) {
+  parts.date1904 = date1904;
+  for (const std::string& id : sheetIds) {
     const auto it = rels.find(id);
     if (it != rels.end() && EndsWith(it->second.type, "/worksheet")) {
       parts.worksheet = it->second.target;
@@ -150,6 +156,21 @@ WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) 
   if (const Relationship* styles = FindByType(rels, "/styles"); styles && zip.Has(styles->target))
     parts.styles = styles->target;
   return parts;
+}
+
+std::vector<DateKind> DateKindsOfFormats(const std::map<uint32_t, DateKind>& custom,
+                                         const std::vector<uint32_t>& xfFormats) {
+  std::vector<DateKind> kinds;
+  kinds.reserve(xfFormats.size());
+  for (const uint32_t id : xfFormats) {
+    DateKind kind = DateKindOfBuiltin(id);
+    if (kind == DateKind::kNone) {
+      const auto it = custom.find(id);
+      if (it != custom.end()) kind = it->second;
+    }
+    kinds.push_back(kind);
+  }
+  return kinds;
 }
 
 std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& file,
@@ -180,17 +201,7 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
     void Text(const char*, size_t) override {}
   } styles;
   ParsePart(zip, file, part, styles);
-  std::vector<DateKind> kinds;
-  kinds.reserve(styles.xfFormats.size());
-  for (const uint32_t id : styles.xfFormats) {
-    DateKind kind = DateKindOfBuiltin(id);
-    if (kind == DateKind::kNone) {
-      const auto it = styles.custom.find(id);
-      if (it != styles.custom.end()) kind = it->second;
-    }
-    kinds.push_back(kind);
-  }
-  return kinds;
+  return DateKindsOfFormats(styles.custom, styles.xfFormats);
 }
 
 }  // namespace acctsort::workbook
