@@ -75,8 +75,8 @@ std::vector<DateKind> ReadXlsbCellFormats(const ZipArchive& zip, const std::stri
   return DateKindsOfFormats(custom, xfFormats);
 }
 
-void ReadXlsbSharedStrings(const ZipArchive& zip, const std::string& file,
-                           const std::string& part, SharedStrings& strings) {
+void ReadXlsbSharedStrings(const ZipArchive& zip, const std::string& file, const std::string& part,
+                           SharedStrings& strings) {
   std::string text;
   ForEachXlsbRecord(zip, file, part, [&](uint32_t type, std::string_view payload) {
     if (type != kBrtSstItem) return true;
@@ -99,9 +99,8 @@ void ReadXlsb(const ZipArchive& zip, const std::string& workbookPart, SheetData&
       PartsOfWorkbook(zip, file, workbookPart, list.relationIds, list.date1904);
   if (!zip.Has(parts.worksheet))
     throw WorkbookError(file, parts.worksheet + ": part missing from the package");
-  const std::vector<DateKind> formats = parts.styles.empty()
-                                            ? std::vector<DateKind>{}
-                                            : ReadXlsbCellFormats(zip, file, parts.styles);
+  const std::vector<DateKind> formats =
+      parts.styles.empty() ? std::vector<DateKind>{} : ReadXlsbCellFormats(zip, file, parts.styles);
   SharedStrings strings;
   if (!parts.sharedStrings.empty()) {
     if (!zip.Has(parts.sharedStrings))

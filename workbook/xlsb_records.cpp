@@ -50,7 +50,7 @@ size_t ParseHeader(const unsigned char* p, size_t size, uint32_t& type, uint32_t
 void ForEachXlsbRecord(const ZipArchive& zip, const std::string& file, const std::string& part,
                        const std::function<bool(uint32_t, std::string_view)>& record,
                        const std::function<void(uint64_t)>& progress) {
-  std::string pending;  // the start of a record that the last piece cut off
+  std::string pending;    // the start of a record that the last piece cut off
   uint64_t consumed = 0;  // offset of pending[0] in the part
   uint64_t done = 0;
   bool stopped = false;
@@ -64,8 +64,8 @@ void ForEachXlsbRecord(const ZipArchive& zip, const std::string& file, const std
       uint32_t type = 0, length = 0;
       size_t header = 0;
       try {
-        header = ParseHeader(reinterpret_cast<const unsigned char*>(data + at), size - at, type,
-                             length);
+        header =
+            ParseHeader(reinterpret_cast<const unsigned char*>(data + at), size - at, type, length);
       } catch (const XlsbFormatError& e) {
         fail(consumed + at, e.what());
       }

@@ -77,11 +77,7 @@ class SheetRecords {
  public:
   SheetRecords(SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
                SheetData& sheet, uint64_t budget)
-      : strings_(strings),
-        formats_(formats),
-        date1904_(date1904),
-        sheet_(sheet),
-        budget_(budget) {}
+      : strings_(strings), formats_(formats), date1904_(date1904), sheet_(sheet), budget_(budget) {}
 
   bool Record(uint32_t type, std::string_view payload) {
     if (!in_data_) {
