@@ -27,8 +27,9 @@ class TClipboardGrid : public TStringGrid {
 
   explicit TClipboardGrid(QWidget* parent = nullptr) : TStringGrid(parent) {}
 
-  // Through these four every count change of the grid family passes; descendants resize
-  // their own per-row and per-column data here. ColCount()/RowCount() read through them.
+  // The counts as the family's code and the owner read and set them. A descendant with
+  // per-row or per-column data resizes it in ChangeCounts, the one step every count change
+  // runs through (these setters', Clear's and the row append's alike).
   virtual void SetColCount(int value);
   virtual int GetColCount() const;
   virtual void SetRowCount(int value);

@@ -1,5 +1,6 @@
 #include "color_string_grid.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace acctsort::grids {
@@ -79,33 +80,12 @@ void TColorStringGrid::FinalizeColorMatrix() {
   matrix_.Release();
 }
 
-void TColorStringGrid::SetColCount(int value) {
+void TColorStringGrid::ChangeCounts(int col_count, int row_count) {
   if (!ComponentState().Contains(csDesigning)) {
     if (!matrix_.Exists()) InitColorMatrix();
-    matrix_.Resize(matrix_.Rows(), value);
+    matrix_.Resize(std::max(0, row_count), std::max(0, col_count));
   }
-  TClipboardGrid::SetColCount(value);
-}
-
-int TColorStringGrid::GetColCount() const {
-  return TClipboardGrid::GetColCount();
-}
-
-void TColorStringGrid::SetRowCount(int value) {
-  if (!ComponentState().Contains(csDesigning)) {
-    if (!matrix_.Exists()) InitColorMatrix();
-    if (GetRowCount() != value) matrix_.Resize(value, matrix_.Cols());
-  }
-  TClipboardGrid::SetRowCount(value);
-}
-
-int TColorStringGrid::GetRowCount() const {
-  return TClipboardGrid::GetRowCount();
-}
-
-void TColorStringGrid::SizeChanged(int old_col_count, int old_row_count) {
-  TClipboardGrid::SizeChanged(old_col_count, old_row_count);
-  if (matrix_.Exists()) matrix_.Resize(GetRowCount(), GetColCount());
+  TClipboardGrid::ChangeCounts(col_count, row_count);
 }
 
 void TColorStringGrid::DrawCell(int acol, int arow, const TRect& arect, TGridDrawState astate) {

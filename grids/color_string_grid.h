@@ -57,11 +57,6 @@ class TColorStringGrid : public TClipboardGrid {
   bool HasColorMatrix() const { return matrix_.Exists(); }
   const ColorMatrix& Matrix() const { return matrix_; }
 
-  void SetColCount(int value) override;
-  int GetColCount() const override;
-  void SetRowCount(int value) override;
-  int GetRowCount() const override;
-
   void DrawCell(int acol, int arow, const TRect& arect, TGridDrawState astate) override;
 
   // Every data cell selected / the current cell alone selected.
@@ -71,8 +66,9 @@ class TColorStringGrid : public TClipboardGrid {
   void ResetAll();
 
  protected:
-  // The toolkit changed the counts by itself (Clear, row append): the matrix follows.
-  void SizeChanged(int old_col_count, int old_row_count) override;
+  // Every count change of the grid, the owner's and the toolkit's own (Clear, row append):
+  // the matrix is resized first, outside the designing state, and made when there is none.
+  void ChangeCounts(int col_count, int row_count) override;
 
   TColor ParityColor(int row) const { return row % 2 != 0 ? odd_row_color_ : even_row_color_; }
 

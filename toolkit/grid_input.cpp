@@ -125,7 +125,7 @@ void TStringGrid::MoveBy(int dcol, int drow, bool extend) {
 }
 
 void TStringGrid::AppendRowForDown() {
-  TStringGrid::SetRowCount(RowCount() + 1);
+  ChangeCounts(ColCount(), RowCount() + 1);
 }
 
 void TStringGrid::SortByColumn(int col) {

@@ -163,45 +163,40 @@ void TStringGrid::SetCells(int col, int row, std::string_view text) {
 // ---- Counts
 
 void TStringGrid::SetColCount(int count) {
-  count = std::max(0, count);
-  const int old_cols = ColCount();
-  if (count == old_cols) return;
-  table_.SetColCount(count);
-  col_widths_.resize(static_cast<size_t>(count), default_col_width_);
-  fixed_cols_ = std::min(fixed_cols_, count);
-  ClampCurrent();
-  ClampScroll();
-  UpdateScrollBars();
-  SizeChanged(old_cols, RowCount());
-  Invalidate();
+  ChangeCounts(count, RowCount());
 }
 
 void TStringGrid::SetRowCount(int count) {
-  count = std::max(0, count);
-  const int old_rows = RowCount();
-  if (count == old_rows) return;
-  table_.SetRowCount(count);
-  row_heights_.erase(row_heights_.lower_bound(count), row_heights_.end());
-  fixed_rows_ = std::min(fixed_rows_, count);
-  ClampCurrent();
-  ClampScroll();
-  UpdateScrollBars();
-  SizeChanged(ColCount(), old_rows);
-  Invalidate();
+  ChangeCounts(ColCount(), count);
 }
 
 void TStringGrid::Clear() {
   if (EditorMode()) HideEditor();
-  const int old_cols = ColCount(), old_rows = RowCount();
-  table_.Clear();
-  col_widths_.clear();
-  row_heights_.clear();
-  fixed_cols_ = std::min(fixed_cols_, 0);
-  fixed_rows_ = std::min(fixed_rows_, 0);
+  ChangeCounts(0, 0);
+}
+
+void TStringGrid::AssignTable(CellTable table) {
+  if (EditorMode()) HideEditor();
+  // The rows held now go first, so the counts change over empty rows only.
+  table_.TakeRows();
+  ChangeCounts(table.ColCount(), table.RowCount());
+  table_ = std::move(table);
+  Invalidate();
+}
+
+void TStringGrid::ChangeCounts(int col_count, int row_count) {
+  col_count = std::max(0, col_count);
+  row_count = std::max(0, row_count);
+  if (col_count == ColCount() && row_count == RowCount()) return;
+  table_.SetColCount(col_count);
+  col_widths_.resize(static_cast<size_t>(col_count), default_col_width_);
+  fixed_cols_ = std::min(fixed_cols_, col_count);
+  table_.SetRowCount(row_count);
+  row_heights_.erase(row_heights_.lower_bound(row_count), row_heights_.end());
+  fixed_rows_ = std::min(fixed_rows_, row_count);
   ClampCurrent();
   ClampScroll();
   UpdateScrollBars();
-  if (old_cols != 0 || old_rows != 0) SizeChanged(old_cols, old_rows);
   Invalidate();
 }
 
@@ -220,8 +215,6 @@ void TStringGrid::SetFixedRows(int count) {
   UpdateScrollBars();
   Invalidate();
 }
-
-void TStringGrid::SizeChanged(int, int) {}
 
 // ---- Properties
 

@@ -120,13 +120,17 @@ class TStringGrid : public QAbstractScrollArea {
   acctsort::CellTable& Table() { return table_; }
   const acctsort::CellTable& Table() const { return table_; }
 
-  // ---- Counts: the toolkit's own setters.
+  // ---- Counts. Every change of the counts, these setters', Clear's, the row append's and
+  // AssignTable's, runs through the one overridable step ChangeCounts.
   int ColCount() const { return table_.ColCount(); }
   void SetColCount(int count);
   int RowCount() const { return table_.RowCount(); }
   void SetRowCount(int count);
-  // No rows and no columns, through the toolkit's own setters only.
+  // No rows and no columns.
   void Clear();
+  // The grid takes over `table` whole: its counts become the table's (through ChangeCounts),
+  // then its cells are the table's. The current cell and the scroll position are clamped.
+  void AssignTable(acctsort::CellTable table);
   int FixedCols() const { return fixed_cols_; }
   void SetFixedCols(int count);
   int FixedRows() const { return fixed_rows_; }
@@ -224,8 +228,10 @@ class TStringGrid : public QAbstractScrollArea {
   virtual void DoExit();
 
  protected:
-  // After every count change made by the toolkit's own setters (Clear and row append too).
-  virtual void SizeChanged(int old_col_count, int old_row_count);
+  // The one step that changes the counts (negative counts count as zero). A descendant with
+  // per-row or per-column data resizes it first, while ColCount()/RowCount() still answer
+  // the old counts, then calls TStringGrid::ChangeCounts, which resizes the cells.
+  virtual void ChangeCounts(int col_count, int row_count);
   // The toolkit's own painting of a cell: fill with the prepared brush, text at the left.
   void DefaultDrawCell(int col, int row, const TRect& rect, TGridDrawState state);
   // Sets the canvas brush, font and text style for a cell as the default painting uses them.

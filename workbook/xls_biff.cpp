@@ -3,8 +3,8 @@
 #include <cstring>
 #include <map>
 
+#include "cell_value.h"
 #include "text_encoding.h"
-#include "value_text.h"
 
 namespace acctsort::workbook {
 namespace {
@@ -134,27 +134,6 @@ std::string UnicodeText(const char* p, const char* end, size_t count) {
   return out;
 }
 
-const char* ErrorText(uint8_t code) {
-  switch (code) {
-    case 0x00:
-      return "#NULL!";
-    case 0x07:
-      return "#DIV/0!";
-    case 0x0F:
-      return "#VALUE!";
-    case 0x17:
-      return "#REF!";
-    case 0x1D:
-      return "#NAME?";
-    case 0x24:
-      return "#NUM!";
-    case 0x2A:
-      return "#N/A";
-    default:
-      return "#N/A";
-  }
-}
-
 }  // namespace
 
 bool ReadBiffExtras(std::string_view file, BiffExtras& out) {
@@ -228,8 +207,8 @@ bool ReadBiffExtras(std::string_view file, BiffExtras& out) {
     const uint16_t xf = U16(body + 4);
     const char* value = body + 6;
     if (type == 0x0205) {
-      cell.text =
-          value[1] ? ErrorText(static_cast<uint8_t>(value[0])) : (value[0] ? "TRUE" : "FALSE");
+      cell.text = value[1] ? std::string(ErrorCodeText(static_cast<uint8_t>(value[0])))
+                           : (value[0] ? "TRUE" : "FALSE");
     } else if (U16(value + 6) == 0xFFFF) {
       switch (value[0]) {
         case 0:
@@ -238,7 +217,7 @@ bool ReadBiffExtras(std::string_view file, BiffExtras& out) {
           cell.text = value[2] ? "TRUE" : "FALSE";
           break;
         case 2:
-          cell.text = ErrorText(static_cast<uint8_t>(value[2]));
+          cell.text = ErrorCodeText(static_cast<uint8_t>(value[2]));
           break;
         default:
           break;  // empty text
@@ -246,11 +225,7 @@ bool ReadBiffExtras(std::string_view file, BiffExtras& out) {
     } else {
       double number;
       std::memcpy(&number, value, 8);
-      const DateKind kind = kindOf(xf);
-      if (kind == DateKind::kNone)
-        AppendNumber(number, cell.text);
-      else
-        AppendDate(number, date1904, kind, cell.text);
+      AppendCellText(CellValue::Number(number, kindOf(xf), date1904), cell.text);
     }
     out.cells.push_back(std::move(cell));
     if (type == 0x0006 && U16(value + 6) == 0xFFFF && value[0] == 0)

@@ -5,9 +5,9 @@
 // BrtEndCellXFs, the cell formats (BrtXF) that cells name by index.
 #include "xlsb_reader.h"
 
-#include <map>
 #include <vector>
 
+#include "cell_value.h"
 #include "shared_strings.h"
 #include "xlsb_records.h"
 #include "xlsb_sheet.h"
@@ -51,7 +51,7 @@ SheetList ReadSheetList(const ZipArchive& zip, const std::string& file, const st
 
 std::vector<DateKind> ReadXlsbCellFormats(const ZipArchive& zip, const std::string& file,
                                           const std::string& part) {
-  std::map<uint32_t, DateKind> custom;
+  NumberFormats numberFormats;
   std::vector<uint32_t> xfFormats;
   bool inCellXfs = false;
   std::string code;
@@ -61,7 +61,7 @@ std::vector<DateKind> ReadXlsbCellFormats(const ZipArchive& zip, const std::stri
       const uint16_t id = f.U16();
       code.clear();
       f.WideString(code);
-      custom[id] = DateKindOfCode(code);
+      numberFormats.Add(id, code);
     } else if (type == kBrtBeginCellXfs) {
       inCellXfs = true;
     } else if (type == kBrtEndCellXfs) {
@@ -72,7 +72,10 @@ std::vector<DateKind> ReadXlsbCellFormats(const ZipArchive& zip, const std::stri
     }
     return true;
   });
-  return DateKindsOfFormats(custom, xfFormats);
+  std::vector<DateKind> kinds;
+  kinds.reserve(xfFormats.size());
+  for (const uint32_t id : xfFormats) kinds.push_back(numberFormats.KindOf(id));
+  return kinds;
 }
 
 void ReadXlsbSharedStrings(const ZipArchive& zip, const std::string& file, const std::string& part,

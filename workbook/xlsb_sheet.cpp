@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cell_value.h"
 #include "xlsb_records.h"
 
 namespace acctsort::workbook {
@@ -48,29 +49,6 @@ double RkValue(uint32_t rk) {
     std::memcpy(&value, &bits, sizeof value);
   }
   return (rk & 1) ? value / 100 : value;
-}
-
-std::string_view ErrorText(uint8_t code) {
-  switch (code) {
-    case 0x00:
-      return "#NULL!";
-    case 0x07:
-      return "#DIV/0!";
-    case 0x0F:
-      return "#VALUE!";
-    case 0x17:
-      return "#REF!";
-    case 0x1D:
-      return "#NAME?";
-    case 0x24:
-      return "#NUM!";
-    case 0x2A:
-      return "#N/A";
-    case 0x2B:
-      return "#GETTING_DATA";
-    default:
-      throw XlsbFormatError("unknown error code " + std::to_string(code));
-  }
 }
 
 class SheetRecords {
@@ -125,34 +103,33 @@ class SheetRecords {
       throw XlsbFormatError("cell beyond column 16384");
     next_column_ = column + 1;
     const uint32_t style = f.U32() & 0xFFFFFF;
-    std::string& out = builder_.Scratch();
-    const size_t mark = builder_.Mark();
+    CellValue value;
     switch (type) {
       case kBrtCellBlank:
       case kBrtShortBlank:
         return;  // formatted but empty: not part of the used range
       case kBrtCellRk:
       case kBrtShortRk:
-        Number(RkValue(f.U32()), style, out);
+        value = Number(RkValue(f.U32()), style);
         break;
       case kBrtCellReal:
       case kBrtShortReal:
       case kBrtFmlaNum:
-        Number(f.F64(), style, out);
+        value = Number(f.F64(), style);
         break;
       case kBrtCellError:
       case kBrtShortError:
       case kBrtFmlaError:
-        out.append(ErrorText(f.U8()));
+        value = CellValue::ErrorCode(f.U8());
         break;
       case kBrtCellBool:
       case kBrtShortBool:
       case kBrtFmlaBool:
-        out.append(f.U8() ? "TRUE" : "FALSE");
+        value = CellValue::Boolean(f.U8() != 0);
         break;
       case kBrtCellIsst:
       case kBrtShortIsst:
-        out.append(strings_.Get(f.U32(), sheet_.File(), seen_strings_));
+        value = CellValue::Text(strings_.Get(f.U32(), sheet_.File(), seen_strings_));
         break;
       case kBrtCellRString:
         f.U8();  // rich-text and phonetic flags; the runs after the text are left out
@@ -160,26 +137,25 @@ class SheetRecords {
       case kBrtCellSt:
       case kBrtShortSt:
       case kBrtFmlaString:
-        f.WideString(out);
+        text_.clear();
+        f.WideString(text_);
+        value = CellValue::Text(text_);
         break;
       default:
         return;
     }
-    if (sheet_.Keeps(column + 1)) {
-      builder_.CommitFrom(column, mark);
-    } else {
-      out.resize(mark);
+    if (!sheet_.Keeps(column + 1)) {
       sheet_.NoteExtent(row_ + 1, column + 1);
+      return;
     }
+    const size_t mark = builder_.Mark();
+    AppendCellText(value, builder_.Scratch());
+    builder_.CommitFrom(column, mark);
   }
 
-  void Number(double value, uint32_t style, std::string& out) const {
-    const DateKind kind = style < formats_.size() ? formats_[style] : DateKind::kNone;
-    if (kind == DateKind::kNone) {
-      AppendNumber(value, out);
-    } else {
-      AppendDate(value, date1904_, kind, out);
-    }
+  CellValue Number(double value, uint32_t style) const {
+    return CellValue::Number(value, style < formats_.size() ? formats_[style] : DateKind::kNone,
+                             date1904_);
   }
 
   SharedStrings& strings_;
@@ -189,6 +165,7 @@ class SheetRecords {
   const uint64_t budget_;
   uint64_t used_ = 0;
   RowBuilder builder_;
+  std::string text_;  // an inline string, decoded
   uint32_t seen_strings_ = 0;
   uint32_t row_ = 0, next_column_ = 0;
   bool in_data_ = false, in_row_ = false;

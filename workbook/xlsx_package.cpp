@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 
+#include "cell_value.h"
 #include "workbook.h"
 #include "xml_reader.h"
 
@@ -158,25 +159,10 @@ WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
   return parts;
 }
 
-std::vector<DateKind> DateKindsOfFormats(const std::map<uint32_t, DateKind>& custom,
-                                         const std::vector<uint32_t>& xfFormats) {
-  std::vector<DateKind> kinds;
-  kinds.reserve(xfFormats.size());
-  for (const uint32_t id : xfFormats) {
-    DateKind kind = DateKindOfBuiltin(id);
-    if (kind == DateKind::kNone) {
-      const auto it = custom.find(id);
-      if (it != custom.end()) kind = it->second;
-    }
-    kinds.push_back(kind);
-  }
-  return kinds;
-}
-
 std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& file,
                                       const std::string& part) {
   struct Handler : XmlHandler {
-    std::map<uint32_t, DateKind> custom;
+    NumberFormats formats;
     std::vector<uint32_t> xfFormats;
     int cellXfs = 0;  // depth inside <cellXfs>
     static uint32_t Number(const char* text) {
@@ -187,8 +173,7 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
     void StartElement(std::string_view local, const char** atts) override {
       if (local == "numFmt") {
         const char* code = FindAttribute(atts, "formatCode");
-        custom[Number(FindAttribute(atts, "numFmtId"))] =
-            code ? DateKindOfCode(code) : DateKind::kNone;
+        formats.Add(Number(FindAttribute(atts, "numFmtId")), code ? code : "");
       } else if (local == "cellXfs") {
         ++cellXfs;
       } else if (local == "xf" && cellXfs > 0) {
@@ -201,7 +186,10 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
     void Text(const char*, size_t) override {}
   } styles;
   ParsePart(zip, file, part, styles);
-  return DateKindsOfFormats(styles.custom, styles.xfFormats);
+  std::vector<DateKind> kinds;
+  kinds.reserve(styles.xfFormats.size());
+  for (const uint32_t id : styles.xfFormats) kinds.push_back(styles.formats.KindOf(id));
+  return kinds;
 }
 
 }  // namespace acctsort::workbook

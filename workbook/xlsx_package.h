@@ -3,8 +3,6 @@
 // cell formats show dates).
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -34,10 +32,6 @@ WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file);
 WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
                               const std::string& workbookPart,
                               const std::vector<std::string>& sheetIds, bool date1904);
-
-// The date kind of each cell format, from its number format id and the custom format codes.
-std::vector<DateKind> DateKindsOfFormats(const std::map<uint32_t, DateKind>& custom,
-                                         const std::vector<uint32_t>& xfFormats);
 
 // The date kind of every cell format (index = the cell's s attribute).
 std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& file,

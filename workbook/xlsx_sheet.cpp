@@ -17,8 +17,8 @@
 #include <memory>
 #include <thread>
 
+#include "cell_value.h"
 #include "text_encoding.h"
-#include "value_text.h"
 #include "workbook.h"
 #include "xml_scanner.h"
 
@@ -202,7 +202,7 @@ class SheetHandler final : public XmlScanHandler {
         uint32_t index = 0;
         if (!ParseWhole(std::string_view(value_), index))
           reader_->Fail("bad shared string index \"" + value_ + "\"");
-        out.append(strings_.Get(index, file_, seen_strings_));
+        AppendCellText(CellValue::Text(strings_.Get(index, file_, seen_strings_)), out);
         break;
       }
       case CellType::kString:
@@ -211,11 +211,14 @@ class SheetHandler final : public XmlScanHandler {
         break;
       case CellType::kBool: {
         const std::string_view v = Trimmed(value_);
-        out.append(v == "1" || v == "true" ? "TRUE" : v == "0" || v == "false" ? "FALSE" : v);
+        const bool isTrue = v == "1" || v == "true";
+        AppendCellText(
+            isTrue || v == "0" || v == "false" ? CellValue::Boolean(isTrue) : CellValue::Text(v),
+            out);
         break;
       }
       case CellType::kError:
-        out.append(value_);
+        AppendCellText(CellValue::Error(value_), out);
         break;
       case CellType::kDate:
         AppendIsoDate(out);
@@ -226,11 +229,7 @@ class SheetHandler final : public XmlScanHandler {
         if (!ParseWhole(std::string_view(value_), number))
           reader_->Fail("bad number \"" + value_ + "\"");
         const DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
-        if (kind == DateKind::kNone) {
-          AppendNumber(number, out);
-        } else {
-          AppendDate(number, date1904_, kind, out);
-        }
+        AppendCellText(CellValue::Number(number, kind, date1904_), out);
         break;
       }
     }

@@ -22,11 +22,18 @@ class ProbeGrid : public TClipboardGrid {
     log += "R" + std::to_string(value) + ";";
     TClipboardGrid::SetRowCount(value);
   }
+  // Records every count change with the counts still answered while it is made.
+  void ChangeCounts(int col_count, int row_count) override {
+    steps += std::to_string(GetColCount()) + "x" + std::to_string(GetRowCount()) + ">" +
+             std::to_string(col_count) + "x" + std::to_string(row_count) + ";";
+    TClipboardGrid::ChangeCounts(col_count, row_count);
+  }
   bool CheckingTextValidity(std::string st, int acol, int arow) override {
     if (st == "boom") throw Exception("bad value");
     return st != "reject" && TClipboardGrid::CheckingTextValidity(st, acol, arow);
   }
   std::string log;
+  std::string steps;
 };
 
 std::vector<std::string> Row(TStringGrid& grid, int row) {
@@ -243,28 +250,38 @@ TEST_F(ClipboardGridTest, ClearFixedAndEnumerateRows) {
   EXPECT_EQ(plain.Cells(0, 2), "keep");
 }
 
-TEST_F(ClipboardGridTest, CountsGoThroughTheAccessorsExceptTheToolkitsOwnChanges) {
+TEST_F(ClipboardGridTest, EveryCountChangeRunsThroughTheOneStep) {
+  grid.steps.clear();
   grid.SetColCount(7);
   TStringGrid& base = grid;
   base.SetRowCount(9);  // the toolkit's own setter
-  EXPECT_EQ(grid.log, "C7;");
-  EXPECT_EQ(grid.RowCount(), 9);
   EXPECT_TRUE(grid.setProperty("RowCount", 6));
   EXPECT_EQ(grid.log, "C7;R6;");
-  grid.log.clear();
+  EXPECT_EQ(grid.steps, "5x5>7x5;7x5>7x9;7x9>7x6;");
+
+  grid.steps.clear();
   grid.Clear();
-  EXPECT_EQ(grid.log, "");
+  EXPECT_EQ(grid.steps, "7x6>0x0;");
   EXPECT_EQ(grid.ColCount(), 0);
   EXPECT_EQ(grid.RowCount(), 0);
+
+  CellTable table;
+  table.SetColCount(3);
+  table.SetRowCount(4);
+  table.SetCell(2, 3, "x");
+  grid.steps.clear();
+  grid.AssignTable(std::move(table));
+  EXPECT_EQ(grid.steps, "0x0>3x4;");
+  EXPECT_EQ(grid.Cells(2, 3), "x");
 }
 
-TEST_F(ClipboardGridTest, RowAppendOfDownBypassesTheAccessors) {
+TEST_F(ClipboardGridTest, RowAppendOfDownRunsThroughTheStep) {
   grid.SetOptions(grid.Options() + goAutoAddRows);
   grid.MoveTo(1, 4);
-  grid.log.clear();
+  grid.steps.clear();
   QTest::keyClick(&grid, Qt::Key_Down);
   EXPECT_EQ(grid.RowCount(), 6);
-  EXPECT_EQ(grid.log, "");
+  EXPECT_EQ(grid.steps, "5x5>5x6;");
 }
 
 }  // namespace

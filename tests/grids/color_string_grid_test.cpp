@@ -253,7 +253,7 @@ TEST(ColorStringGridTest, DrawCellFillsTheShrunkRectangleAndCallsTheEventTwice) 
   EXPECT_EQ(ink(inside.Right - 1, inside.Right, inside.Top, inside.Bottom), 0);
 }
 
-TEST(ColorStringGridTest, TheMatrixFollowsClearAndTheRowAppend) {
+TEST(ColorStringGridTest, TheMatrixFollowsClearTheRowAppendAndAHandedOverTable) {
   TColorStringGrid grid;
   SetUpLikeTheMainWindow(grid);
   grid.SetCellsColors(1, 1, clRed);
@@ -277,6 +277,13 @@ TEST(ColorStringGridTest, TheMatrixFollowsClearAndTheRowAppend) {
   const QImage image = grid.viewport()->grab().toImage();
   const TRect r = grid.CellRect(3, 5);
   EXPECT_EQ(PixelAt(image, r.Left + 3, r.Top + 3), clRed);
+
+  CellTable table;
+  table.SetColCount(7);
+  table.SetRowCount(3);
+  grid.AssignTable(std::move(table));
+  EXPECT_EQ(grid.Matrix().Rows(), 3);
+  EXPECT_EQ(grid.Matrix().Cols(), 7);
 }
 
 TEST(ColorStringGridTest, SelectAllAndClearSelection) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cell_value.h"
 #include "sheet_helpers.h"
 #include "value_text.h"
 
@@ -107,6 +108,46 @@ TEST(AppendDate, SerialsToIsoText) {
     AppendDate(c.serial, c.date1904, c.kind, out);
     EXPECT_EQ(out, c.text) << c.serial;
   }
+}
+
+TEST(AppendCellText, EveryKindOfValue) {
+  const struct {
+    CellValue value;
+    const char* text;
+  } cases[] = {
+      {CellValue{}, ""},
+      {CellValue::Text("0012345"), "0012345"},
+      {CellValue::Number(1234.5), "1234.5"},
+      {CellValue::Number(-0.0), "0"},
+      {CellValue::Number(45306.5, DateKind::kDate), "2024-01-15"},
+      {CellValue::Number(45306.5, DateKind::kDateTime), "2024-01-15 12:00:00"},
+      {CellValue::Number(0.25, DateKind::kTime), "06:00:00"},
+      {CellValue::Number(43844, DateKind::kDate, true), "2024-01-15"},
+      {CellValue::Number(-3, DateKind::kDate), "-3"},
+      {CellValue::Boolean(true), "TRUE"},
+      {CellValue::Boolean(false), "FALSE"},
+      {CellValue::Error("#REF!"), "#REF!"},
+      {CellValue::ErrorCode(0x07), "#DIV/0!"},
+      {CellValue::ErrorCode(0x2A), "#N/A"},
+      {CellValue::ErrorCode(0x99), "#N/A"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    AppendCellText(c.value, out);
+    EXPECT_EQ(out, std::string("x") + c.text);
+  }
+}
+
+TEST(NumberFormats, BuiltinDateIdsWinOverCustomCodes) {
+  NumberFormats formats;
+  formats.Add(164, "dd.mm.yyyy");
+  formats.Add(165, "0.00");
+  formats.Add(14, "0.00");  // a workbook cannot turn a built-in date id into a number
+  EXPECT_EQ(formats.KindOf(164), DateKind::kDate);
+  EXPECT_EQ(formats.KindOf(165), DateKind::kNone);
+  EXPECT_EQ(formats.KindOf(14), DateKind::kDate);
+  EXPECT_EQ(formats.KindOf(20), DateKind::kTime);
+  EXPECT_EQ(formats.KindOf(166), DateKind::kNone);
 }
 
 TEST(XlsFixture, CellsDatesFormulasAndBooleans) {

@@ -66,6 +66,7 @@ TEST(Xlsb, CellRecordsAndFormulaResults) {
       Record(8, CellHead(2) + Wide("") + U16(0) + U32(0)) +
       Record(10, CellHead(3) + U8(0) + U16(0) + U32(0)) +
       Record(11, CellHead(4) + U8(0x17) + U16(0) + U32(0)) +
+      Record(3, CellHead(5) + U8(99)) +  // unknown error code
       // A gap row, then short cells that follow the cell before them.
       RowHeader(3) + Record(1, CellHead(0)) + Record(4, CellHead(2) + U8(0)) +
       Record(13, U32(0) + U32(7 << 2 | 2)) + Record(17, U32(0) + Wide("next")) +
@@ -73,7 +74,7 @@ TEST(Xlsb, CellRecordsAndFormulaResults) {
   const Grid grid = ReadParts(OneSheet(cells, SstItem("zero") + SstItem("one")));
   const Grid expected = {
       {"5", "12.34", "1.5", "0.1", "one", "inline", "rich", "TRUE", "#NUM!"},
-      {"-3", "txt", "", "FALSE", "#REF!", "", "", "", ""},
+      {"-3", "txt", "", "FALSE", "#REF!", "#N/A", "", "", ""},
       {"", "", "", "", "", "", "", "", ""},
       {"", "", "FALSE", "7", "next", "zero", "", "", ""},
   };
@@ -150,8 +151,6 @@ TEST(XlsbErrors, NamedAndPlaced) {
        sheet + "record at offset 25: record too short"},
       {"string past its record", OneSheet(RowHeader(0) + Record(6, CellHead(0) + U32(9) + "a")),
        sheet + "record at offset 25: string runs past its record"},
-      {"unknown error code", OneSheet(RowHeader(0) + Record(3, CellHead(0) + U8(99))),
-       sheet + "record at offset 25: unknown error code 99"},
       {"shared string out of range",
        OneSheet(RowHeader(0) + Record(7, CellHead(0) + U32(2)), SstItem("a")),
        "shared string 2 does not exist"},
