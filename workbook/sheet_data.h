@@ -61,6 +61,8 @@ class SheetData final : public Worksheet {
   // Called once after the last row: fixes the used range.
   void Finish();
   const std::string& File() const { return file_; }
+  void SetNote(std::string note) { note_ = std::move(note); }
+  std::string Note() const override { return note_; }
   int32_t RowLimit() const { return row_limit_; }
 
   int32_t UsedRangeRows() const override { return used_rows_; }
@@ -74,6 +76,7 @@ class SheetData final : public Worksheet {
   void Check(int32_t row, int32_t column) const;
 
   std::string file_;
+  std::string note_;
   int32_t row_limit_;
   std::vector<CellRow> rows_;
   int32_t used_rows_ = 1;

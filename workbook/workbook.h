@@ -45,6 +45,9 @@ class Worksheet {
   // The same cells behind `leading_empty_cells` empty ones (cell k is column k when that is
   // 1). The in-process reader stores its rows that way, so it hands them over without a copy.
   virtual CellRow TakeRow(int32_t row, int32_t columns, uint32_t leading_empty_cells);
+  // What the reader left out of a file it still read ("columns beyond 16,384 left out");
+  // empty when it read everything.
+  virtual std::string Note() const { return {}; }
 };
 
 // Progress of Open: bytes of input consumed so far and in all (0 when unknown).
