@@ -4,8 +4,16 @@
 
 namespace acctsort::grids {
 
+// The order is the module's: TGEFGrid, TIDAGrid, TColoredGrid, TDataGrid, TNumericGrid,
+// TColorStringGrid, TIconicGrid, TAnimatedGrid. Each class takes its place when it is built.
+std::vector<TClassEntry> GridClassEntries() {
+  return {
+      ClassEntry<TColorStringGrid>("TColorStringGrid"),
+  };
+}
+
 void RegisterGridClasses() {
-  RegisterClasses({ClassEntry<TColorStringGrid>("TColorStringGrid")});
+  for (TClassEntry& entry : GridClassEntries()) RegisterClass(std::move(entry));
 }
 
 }  // namespace acctsort::grids

@@ -278,6 +278,9 @@ class TStringGrid : public QAbstractScrollArea {
   void SortByColumn(int col);
   static TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 
+  // painting (grid_paint.cpp)
+  void ReportPaintError(bool failed, const std::string& message, bool whole_viewport);
+
   // editor (grid_editor.cpp)
   void ShowEditor(bool select_all);
   void HideEditor();
@@ -323,8 +326,9 @@ class TStringGrid : public QAbstractScrollArea {
   std::unique_ptr<DragState> drag_;
   QLineEdit* editor_ = nullptr;
   bool editor_shown_ = false;
-  bool refocusing_ = false;
-  bool paint_error_pending_ = false;  // the grid takes the focus back from its editor
+  bool refocusing_ = false;  // the grid takes the focus back from its editor
+  enum class PaintErrorReport { kArmed, kWaiting, kReported };
+  PaintErrorReport paint_error_ = PaintErrorReport::kArmed;
   std::string editor_original_;
   bool updating_scrollbars_ = false;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QWidget>
+#include <algorithm>
 
 #include "color_string_grid.h"
 #include "grid_classes.h"
@@ -24,9 +25,21 @@ class LoggingColorGrid : public TColorStringGrid {
 
 const QString kForm = QStringLiteral(ACCTSORT_TEST_DATA "/forms/color_grid.ui");
 
-TEST(GridFormTest, TheModuleRegistersTheColourGridButNotTheClipboardGrid) {
+TEST(GridFormTest, TheModuleRegistersItsClassesInItsOrderButNotTheClipboardGrid) {
+  const std::vector<std::string> order{"TGEFGrid",    "TIDAGrid",     "TColoredGrid",
+                                       "TDataGrid",   "TNumericGrid", "TColorStringGrid",
+                                       "TIconicGrid", "TAnimatedGrid"};
+  std::vector<std::string> names;
+  for (const TClassEntry& entry : GridClassEntries()) names.push_back(entry.name);
+  // Classes not built yet are left out; those that are keep the module's order.
+  std::vector<std::string> expected;
+  for (const std::string& name : order) {
+    if (std::find(names.begin(), names.end(), name) != names.end()) expected.push_back(name);
+  }
+  EXPECT_EQ(names, expected);
+  EXPECT_NE(std::find(names.begin(), names.end(), "TColorStringGrid"), names.end());
   RegisterGridClasses();
-  EXPECT_TRUE(IsClassRegistered("TColorStringGrid"));
+  for (const std::string& name : names) EXPECT_TRUE(IsClassRegistered(name)) << name;
   EXPECT_FALSE(IsClassRegistered("TClipboardGrid"));
 }
 

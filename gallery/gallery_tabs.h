@@ -1,0 +1,38 @@
+// What the gallery knows about each grid class: how to fill its tab's grid with sample
+// content, and which menu commands the class offers.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace acctsort::gallery {
+
+enum class TGalleryCommand { Copy, Paste, InsertRow, DeleteRow, SelectAll };
+
+struct TGalleryTab {
+  // The registered class name, as the form names it.
+  std::string class_name;
+  // Fills the grid after the form is loaded (what a form cannot store: cells, colours).
+  std::function<void(QWidget* grid)> set_up;
+  // Runs a menu command on the grid; false when the class offers no such command.
+  std::function<bool(QWidget* grid, TGalleryCommand command)> run;
+};
+
+// One entry per registered grid class.
+const std::vector<TGalleryTab>& GalleryTabs();
+const TGalleryTab* FindGalleryTab(const std::string& class_name);
+// The class name without its namespace ("TNumericGrid").
+std::string GridClassName(const QWidget* grid);
+
+// Copy, paste and select all as every clipboard grid offers them (select all through
+// `select_all` when given); false for the other commands.
+bool RunClipboardCommand(QWidget* grid, TGalleryCommand command,
+                         const std::function<void()>& select_all = {});
+
+// The tabs' own parts, one file each (tab_*.cpp).
+TGalleryTab ColorStringGridTab();
+
+}  // namespace acctsort::gallery

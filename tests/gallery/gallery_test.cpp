@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <set>
+
+#include "color_string_grid.h"
+#include "gallery_window.h"
+#include "grid_classes.h"
+#include "grid_test_support.h"
+
+namespace acctsort::gallery {
+namespace {
+
+class GalleryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grids::RegisterGridClasses();
+    window = std::make_unique<TGalleryWindow>();
+    acctsort::testing::ShowForTest(window.get(), 900, 560);
+  }
+  int TabOf(const std::string& class_name) {
+    for (int i = 0; i < window->Tabs()->count(); ++i) {
+      if (window->Tabs()->tabText(i).toStdString() == class_name) return i;
+    }
+    return -1;
+  }
+  std::unique_ptr<TGalleryWindow> window;
+};
+
+TEST_F(GalleryTest, EveryRegisteredGridClassHasOneCaptionedTabOfItsOwn) {
+  std::set<std::string> shown;
+  for (int i = 0; i < window->Tabs()->count(); ++i) {
+    QWidget* grid = window->GridOnTab(i);
+    ASSERT_NE(grid, nullptr) << i;
+    const std::string name = GridClassName(grid);
+    EXPECT_EQ(window->Tabs()->tabText(i).toStdString(), name);
+    EXPECT_TRUE(shown.insert(name).second) << name << " twice";
+    EXPECT_NE(FindGalleryTab(name), nullptr) << name;
+    const QLabel* caption = window->Tabs()->widget(i)->findChild<QLabel*>();
+    ASSERT_NE(caption, nullptr) << name;
+    EXPECT_GT(caption->text().size(), 40) << name;
+  }
+  std::set<std::string> registered;
+  for (const toolkit::TClassEntry& entry : grids::GridClassEntries()) registered.insert(entry.name);
+  EXPECT_EQ(shown, registered);
+}
+
+TEST_F(GalleryTest, TheEditMenuHasTheUsualShortcuts) {
+  const std::pair<const char*, const char*> items[] = {{"actionCopy", "Ctrl+C"},
+                                                       {"actionPaste", "Ctrl+V"},
+                                                       {"actionInsertRow", "Ctrl+I"},
+                                                       {"actionDeleteRow", "Ctrl+D"},
+                                                       {"actionSelectAll", "Ctrl+A"}};
+  for (const auto& [name, keys] : items) {
+    auto* action = window->findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr) << name;
+    EXPECT_EQ(action->shortcut().toString().toStdString(), keys) << name;
+  }
+}
+
+TEST_F(GalleryTest, CommandsActOnTheCurrentTabsGrid) {
+  window->Tabs()->setCurrentIndex(TabOf("TColorStringGrid"));
+  auto* grid = qobject_cast<grids::TColorStringGrid*>(window->CurrentGrid());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->Cells(1, 0), "Account");
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(grid->Selection(),
+            (toolkit::TGridRect{1, 1, grid->ColCount() - 1, grid->RowCount() - 1}));
+  const int rows = grid->RowCount();
+  window->Run(TGalleryCommand::InsertRow);
+  EXPECT_EQ(grid->RowCount(), rows);
+  EXPECT_TRUE(window->statusBar()->currentMessage().contains("does not offer"));
+}
+
+}  // namespace
+}  // namespace acctsort::gallery
