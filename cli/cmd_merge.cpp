@@ -71,7 +71,7 @@ int RunMerge(Args args) {
   for (size_t i = 0; i < files.size(); ++i) {
     const core::MergeFileResult& f = result.files[i];
     const std::string name = core::FileNamePart(files[i]);
-    if (f.ok)
+    if (f.reason.empty())
       std::printf("%s %s\n", name.c_str(), f.state.c_str());
     else
       std::printf("%s %s: %s\n", name.c_str(), f.state.c_str(), f.reason.c_str());

@@ -48,8 +48,10 @@ ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, boo
   try {
     std::unique_ptr<workbook::Application> app =
         factory ? factory() : workbook::CreateApplication();
+    app->SetColumnCap(kMaxDataColumns);
     app->Open(std::string(TrimPath(path)));
     workbook::Worksheet& sheet = app->Worksheets(1);
+    result.reason = sheet.Note();  // read, with a remark
     const int32_t used_rows = sheet.UsedRangeRows();
     const int32_t used_cols = sheet.UsedRangeColumns();
     if (used_cols <= 0) throw std::runtime_error("the used range has no columns");
@@ -184,8 +186,9 @@ ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
     startpos = np + added;
     outcome.added = added;
     outcome.startpos = startpos;
+    outcome.reason = std::move(file.reason);
     observer.RowsPlaced(rows_placed, rows_total);
-    observer.FileDone(index, true, added, startpos, {});
+    observer.FileDone(index, true, added, startpos, outcome.reason);
   }
   result.files_read = k;
   result.startposgrid1 = startpos;

@@ -45,7 +45,8 @@ class ImportObserver {
   // File k (1-based selection index) is next to be placed; `name` is its file-name part.
   virtual void FileStarting(int32_t /*k*/, std::string_view /*name*/) {}
   // File k is done. ok: F = added rows, C = the new startposgrid1 (the "F:" and "C:" labels);
-  // not ok: F and C are unchanged values to be ignored and `reason` says why.
+  // not ok: F and C are unchanged values to be ignored and `reason` says why. When ok,
+  // `reason` is what the reader left out, if anything.
   virtual void FileDone(int32_t /*k*/, bool /*ok*/, int32_t /*F*/, int32_t /*C*/,
                         std::string_view /*reason*/) {}
   // Every ~50 ms while waiting for a reader, and between placement steps.
@@ -69,7 +70,7 @@ struct ImportOptions {
 struct FileResult {
   bool ok = true;
   std::string state{kStateOk};  // kStateOk or kStateError
-  std::string reason;           // why it failed; empty when ok
+  std::string reason;           // why it failed, or what was left out of a file read
   int32_t added = 0;            // F
   int32_t startpos = 0;         // startposgrid1 after the file (C), when ok
 };

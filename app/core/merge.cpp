@@ -46,8 +46,10 @@ MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& f
   std::unique_ptr<workbook::Application> app;
   try {
     app = factory ? factory() : workbook::CreateApplication();
+    app->SetColumnCap(kMaxDataColumns);
     app->Open(std::string(TrimPath(path)));
     workbook::Worksheet& sheet = app->Worksheets(1);
+    result.reason = sheet.Note();  // read, with a remark
     const int32_t rows = std::max(0, std::min(sheet.UsedRangeRows(), kMergeMaxRows));
     const int32_t cols = std::max(0, std::min(sheet.UsedRangeColumns(), kMaxDataColumns));
     // Rows are handed over one after another: the reader need not be thread-safe. Cell k is
@@ -187,6 +189,7 @@ MergeResult CopyExcelFiles(std::span<const std::string> source_files,
     if (workbook.ok) {
       target.Append(workbook.lines);
       file.lines = workbook.count;
+      file.reason = std::move(workbook.reason);  // what was left out, if anything
       observer.LinesWritten(workbook.count, workbook.count);
     } else {
       file.ok = false;

@@ -181,6 +181,44 @@ TEST(Import, CsvRowsLandInGridColumnsCleaned) {
   EXPECT_EQ(table.Row(5).Size(), 0u);  // column 51 is beyond the fifty taken
 }
 
+std::string DataFile(const std::string& name) {
+  return std::string(ACCTSORT_TEST_DATA) + "/workbook/" + name;
+}
+
+// The same table written as .xlsb (shared and inline strings) and as .xlsx.
+TEST(Import, XlsbGivesTheTableOfTheSameXlsx) {
+  ImportObserver quiet;
+  CellTable fromXlsb, fromXlsx;
+  TableGridAccess xlsbGrid(fromXlsb), xlsxGrid(fromXlsx);
+  const ImportResult b = ImportFiles(
+      std::vector<std::string>{DataFile("sheetjs_shared.xlsb"), DataFile("sheetjs_inline.xlsb")},
+      xlsbGrid, quiet);
+  const ImportResult x = ImportFiles(
+      std::vector<std::string>{DataFile("sheetjs_same.xlsx"), DataFile("sheetjs_same.xlsx")},
+      xlsxGrid, quiet);
+  ASSERT_TRUE(b.AllOk());
+  ASSERT_TRUE(x.AllOk());
+  ASSERT_EQ(fromXlsb.RowCount(), fromXlsx.RowCount());
+  ASSERT_EQ(fromXlsb.ColCount(), 9);
+  for (int32_t r = 0; r < fromXlsb.RowCount(); ++r)
+    for (int32_t c = 0; c < fromXlsb.ColCount(); ++c)
+      EXPECT_EQ(fromXlsb.Cell(c, r), fromXlsx.Cell(c, r)) << c << "," << r;
+  EXPECT_EQ(fromXlsb.Cell(2, 3), "M\xC3\xBCller  S\xC3\xB6hne");
+}
+
+TEST(Import, CsvWiderThanASheetIsReadWithANote) {
+  testing::TempDir dir;
+  testing::WriteFile(dir / "w.csv", "a;b\n" + std::string(16384, ';') + "x\nc;d\n");
+  CellTable table;
+  TableGridAccess grid(table);
+  ImportObserver quiet;
+  const ImportResult r = ImportFiles(std::vector<std::string>{dir / "w.csv"}, grid, quiet);
+  ASSERT_TRUE(r.AllOk());
+  EXPECT_EQ(r.files[0].state, kStateOk);
+  EXPECT_EQ(r.files[0].reason, "columns beyond 16,384 left out");
+  EXPECT_EQ(table.Cell(1, 4), "c");
+}
+
 TEST(Import, RepeatedImportStartsAfresh) {
   std::map<std::string, FakeBook> books{{"a", NumberedBook(10, 3)}, {"b", NumberedBook(5, 3)}};
   CellTable table;

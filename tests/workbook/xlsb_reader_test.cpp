@@ -196,5 +196,37 @@ TEST(XlsbErrors, TruncatedFile) {
     EXPECT_THROW(ReadGrid(dir.Write("cut.xlsb", bytes.substr(0, keep))), WorkbookError) << keep;
 }
 
+// The import's column cap, for both zip formats: later cells are read (and checked) but not
+// kept, and the used range still covers them.
+TEST(ColumnCap, LaterCellsKeepNoTextButCountForTheUsedRange) {
+  std::string xml = "<row r=\"1\">";
+  std::string bin = RowHeader(0);
+  for (uint32_t c = 0; c < 60; ++c) {
+    xml += "<c t=\"inlineStr\"><is><t>" + std::to_string(c + 1) + "</t></is></c>";
+    bin += Record(6, CellHead(c) + Wide(std::to_string(c + 1)));
+  }
+  xml += "</row><row r=\"4\"><c r=\"BZ4\"><v>7</v></c></row>";
+  bin += RowHeader(3) + Record(2, CellHead(77) + U32(7 << 2 | 2));
+  TempDir dir;
+  const std::string xlsx = dir.Path("wide.xlsx"), xlsb = dir.Path("wide.xlsb");
+  WriteZip(xlsx, SimpleWorkbook(xml));
+  WriteZip(xlsb, OneSheet(bin));
+  for (const std::string& path : {xlsx, xlsb}) {
+    auto app = CreateApplication();
+    app->SetColumnCap(50);
+    app->Open(path);
+    Worksheet& sheet = app->Worksheets(1);
+    EXPECT_EQ(sheet.UsedRangeRows(), 4) << path;
+    EXPECT_EQ(sheet.UsedRangeColumns(), 78) << path;
+    EXPECT_EQ(sheet.CellView(1, 50), "50") << path;
+    EXPECT_EQ(sheet.CellView(1, 51), "") << path;
+    EXPECT_EQ(sheet.CellView(4, 78), "") << path;
+    EXPECT_EQ(sheet.TakeRow(1, 78, 1).Size(), 51u) << path;
+    app->SetColumnCap(0);
+    app->Open(path);
+    EXPECT_EQ(app->Worksheets(1).CellView(4, 78), "7") << path;
+  }
+}
+
 }  // namespace
 }  // namespace acctsort::workbook
