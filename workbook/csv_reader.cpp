@@ -242,7 +242,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   size_t total = 0;
   for (size_t k = 0; k < used; ++k) {
     total += rows[k].size();
-    if (tooWide[k]) sheet.SetNote("columns beyond 16,384 left out");
+    if (tooWide[k]) sheet.AddNote("columns beyond 16,384 left out");
   }
   if (total > static_cast<size_t>(sheet.RowLimit()))
     throw WorkbookError(sheet.File(), "more than " + std::to_string(sheet.RowLimit()) + " rows");

@@ -36,6 +36,10 @@ void RowBuilder::Clear() {
 SheetData::SheetData(std::string file, int32_t rowLimit)
     : file_(std::move(file)), row_limit_(rowLimit) {}
 
+void SheetData::AddNote(const std::string& note) {
+  if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
+}
+
 void SheetData::NoteExtent(uint32_t row, uint32_t column) {
   left_out_rows_ = std::max(left_out_rows_, row);
   left_out_columns_ = std::max(left_out_columns_, column);

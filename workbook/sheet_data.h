@@ -61,8 +61,9 @@ class SheetData final : public Worksheet {
   // Called once after the last row: fixes the used range.
   void Finish();
   const std::string& File() const { return file_; }
-  void SetNote(std::string note) { note_ = std::move(note); }
-  std::string Note() const override { return note_; }
+  // Something the reader left out or changed, once per kind.
+  void AddNote(const std::string& note);
+  std::vector<std::string> Notes() const override { return notes_; }
   int32_t RowLimit() const { return row_limit_; }
 
   int32_t UsedRangeRows() const override { return used_rows_; }
@@ -76,7 +77,7 @@ class SheetData final : public Worksheet {
   void Check(int32_t row, int32_t column) const;
 
   std::string file_;
-  std::string note_;
+  std::vector<std::string> notes_;
   int32_t row_limit_;
   std::vector<CellRow> rows_;
   int32_t used_rows_ = 1;

@@ -181,8 +181,7 @@ int main(int argc, char** argv) {
     if (merge) {
       core::MergeObserver quiet;
       Phase phase("merge");
-      return core::CopyExcelFiles(files, output, quiet).outcome == core::MergeOutcome::Success ? 0
-                                                                                               : 1;
+      return core::MergeFiles(files, output, quiet).outcome == core::MergeOutcome::Success ? 0 : 1;
     }
     std::vector<ReadFile> read;
     {
@@ -203,21 +202,21 @@ int main(int argc, char** argv) {
       read = {};
     }
     acctsort::CellTable table;
-    core::TableGridAccess grid(table);
     core::ImportObserver quiet;
     {
       Phase phase("import");
-      const core::ImportResult r = core::ImportFiles(files, grid, quiet);
+      core::ImportedTable r = core::ImportFiles(files, quiet);
+      table = std::move(r.table);
       phase.note_ = " (" + std::to_string(r.files_read) + " files, " +
                     std::to_string(table.RowCount()) + " rows)";
     }
     if (sort_column > 0) {
       {
         Phase phase("zero-fill");
-        core::Korr(grid, sort_column);
+        core::ZeroFillColumn(table, sort_column);
       }
       Phase phase("sort");
-      core::SortStringGrid(grid, sort_column);
+      core::SortRows(table, sort_column);
     }
     Phase phase("write");
     const core::DownloadResult w = core::SaveTableAtomically(table, output);

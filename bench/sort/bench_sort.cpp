@@ -43,11 +43,9 @@ int main(int argc, char** argv) {
   }
   const int column = std::stoi(argv[i++]);
   const std::vector<std::string> files(argv + i, argv + argc);
-  acctsort::CellTable table;
-  core::TableGridAccess grid(table);
   core::ImportObserver quiet;
-  core::ImportFiles(files, grid, quiet);
-  core::Korr(grid, column);
+  acctsort::CellTable table = core::ImportFiles(files, quiet).table;
+  core::ZeroFillColumn(table, column);
   std::vector<acctsort::CellRow> rows;
   for (int32_t y = 0; y < table.RowCount(); ++y) rows.push_back(table.Row(y));
   core::SortOptions options;
@@ -56,7 +54,7 @@ int main(int argc, char** argv) {
     for (int32_t y = 0; y < table.RowCount(); ++y) table.SetRow(y, rows[static_cast<size_t>(y)]);
     const double cpu = CpuSeconds();
     const auto wall = std::chrono::steady_clock::now();
-    core::SortStringGrid(grid, column, options);
+    core::SortRows(table, column, options);
     std::printf("sort of %d rows: cpu %.3f s wall %.3f s\n", table.RowCount() - 3,
                 CpuSeconds() - cpu,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());

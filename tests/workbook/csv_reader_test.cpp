@@ -131,9 +131,9 @@ TEST(Csv, RecordWiderThanASheetKeepsItsFirst16384Columns) {
   EXPECT_EQ(sheet.CellView(2, 16384), "y");
   EXPECT_EQ(sheet.CellView(3, 1), "after");
   EXPECT_EQ(sheet.CellView(3, 2), "row");
-  EXPECT_EQ(sheet.Note(), "columns beyond 16,384 left out");
+  EXPECT_EQ(sheet.Notes(), std::vector<std::string>{"columns beyond 16,384 left out"});
   app->Open(dir.Write("narrow.csv", "a;b\r\n"));
-  EXPECT_EQ(app->Worksheets(1).Note(), "");
+  EXPECT_TRUE(app->Worksheets(1).Notes().empty());
 }
 
 TEST(Csv, ColumnCapKeepsNoLaterFieldsInEveryChunk) {
