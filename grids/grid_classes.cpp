@@ -1,6 +1,8 @@
 #include "grid_classes.h"
 
 #include "color_string_grid.h"
+#include "gef_grid.h"
+#include "ida_grid.h"
 
 namespace acctsort::grids {
 
@@ -8,6 +10,8 @@ namespace acctsort::grids {
 // TColorStringGrid, TIconicGrid, TAnimatedGrid. Each class takes its place when it is built.
 std::vector<TClassEntry> GridClassEntries() {
   return {
+      ClassEntry<TGEFGrid>("TGEFGrid"),
+      ClassEntry<TIDAGrid>("TIDAGrid"),
       ClassEntry<TColorStringGrid>("TColorStringGrid"),
   };
 }
