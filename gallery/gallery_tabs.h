@@ -44,6 +44,8 @@ bool RunClipboardCommand(QWidget* grid, TGalleryCommand command,
 TGalleryTab GefGridTab();
 TGalleryTab IdaGridTab();
 TGalleryTab ColorStringGridTab();
+TGalleryTab DataGridTab();
+TGalleryTab ColoredGridTab();
 
 // The editing grids' tabs share their sample table and the line that follows their events;
 // leaving an Amount cell that holds no number is refused.

@@ -1,6 +1,7 @@
 #include "grid_classes.h"
 
 #include "color_string_grid.h"
+#include "colored_grid.h"
 #include "gef_grid.h"
 #include "ida_grid.h"
 
@@ -12,6 +13,8 @@ std::vector<TClassEntry> GridClassEntries() {
   return {
       ClassEntry<TGEFGrid>("TGEFGrid"),
       ClassEntry<TIDAGrid>("TIDAGrid"),
+      ClassEntry<TColoredGrid>("TColoredGrid"),
+      ClassEntry<TDataGrid>("TDataGrid"),
       ClassEntry<TColorStringGrid>("TColorStringGrid"),
   };
 }
