@@ -95,6 +95,7 @@ CollationKeys::CollationKeys(const std::string& locale) {
   UErrorCode status = U_ZERO_ERROR;
   collator_.reset(ucol_open(locale.c_str(), &status));
   Check(status);
+  if (!collator_) throw std::runtime_error("collation: no collator");
   ucol_setStrength(collator_.get(), UCOL_SECONDARY);
   BuildTable();
 }
@@ -209,7 +210,8 @@ bool CollationKeys::AppendPrefix(std::string_view text, size_t limit, std::strin
       const int32_t need = ucol_getSortKey(
           collator_.get(), reinterpret_cast<const UChar*>(utf16.data()),
           static_cast<int32_t>(utf16.size()), reinterpret_cast<uint8_t*>(out.data() + start), room);
-      if (need == 0) throw std::runtime_error("collation: no sort key");
+      // A key holds at least its 0 byte; none at all is ICU failing.
+      if (need <= 0) throw std::runtime_error("collation: no sort key");
       out.resize(start + static_cast<size_t>(need));
       if (need <= room) return cut();
     }

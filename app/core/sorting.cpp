@@ -194,7 +194,7 @@ void SortRun(std::span<Entry> run, const CellTable& table, const CollationKeys& 
 
 }  // namespace
 
-std::optional<int32_t> CheckSortField(std::string_view text, int32_t spalten1) {
+std::optional<int32_t> CheckSortField(std::string_view text, int32_t data_columns) {
   if (text.empty() || text.size() > 2) return std::nullopt;
   size_t pos = 0;
   bool negative = false;
@@ -209,16 +209,15 @@ std::optional<int32_t> CheckSortField(std::string_view text, int32_t spalten1) {
     value = value * 10 + (text[pos] - '0');
   }
   if (negative) value = -value;
-  if (value < 1 || value > spalten1) return std::nullopt;
+  if (value < 1 || value > data_columns) return std::nullopt;
   return value;
 }
 
-void Korr(GridAccess& grid, int32_t sp1) {
-  CellTable& table = grid.Table();
+void ZeroFillColumn(CellTable& table, int32_t column) {
   const int32_t last = table.RowCount() - 1;
   if (last < kFirstSortedRow) return;
-  if (sp1 < 0 || sp1 >= table.ColCount()) throw std::out_of_range("Index out of range");
-  const uint32_t col = static_cast<uint32_t>(sp1);
+  if (column < 0 || column >= table.ColCount()) throw std::out_of_range("Index out of range");
+  const uint32_t col = static_cast<uint32_t>(column);
   static constexpr std::string_view kZeros = "000000000000000";
   const size_t rows = static_cast<size_t>(last - kFirstSortedRow + 1);
   // The longest text first, in slices side by side: each row is a miss in the cache.
@@ -244,7 +243,7 @@ void Korr(GridAccess& grid, int32_t sp1) {
       if (d < 1 || d > kZeros.size()) continue;
       filled.assign(kZeros.substr(0, d));
       filled.append(text);
-      table.SetCell(sp1, y, filled);
+      table.SetCell(column, y, filled);
     }
   });
 }
@@ -267,11 +266,10 @@ std::string CollationLocale() {
   return name;
 }
 
-void SortStringGrid(GridAccess& grid, int32_t ThatCol, const SortOptions& options) {
-  CellTable& table = grid.Table();
+void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
   const int32_t count_item = table.RowCount();
   if (count_item < kFirstSortedRow + 1) return;
-  if (ThatCol < 0 || ThatCol >= table.ColCount()) throw std::out_of_range("Index out of range");
+  if (column < 0 || column >= table.ColCount()) throw std::out_of_range("Index out of range");
   const std::string locale = options.locale ? *options.locale : CollationLocale();
   const std::shared_ptr<const CollationKeys> shared_keys = CollationKeys::For(locale);
   const CollationKeys& keys = *shared_keys;  // fails here, before any work, for a bad locale
@@ -295,7 +293,7 @@ void SortStringGrid(GridAccess& grid, int32_t ThatCol, const SortOptions& option
             for (size_t i = begin; i < end; ++i) {
               offsets[t].push_back(arenas[t].size());
               keys.Append(table.Row(kFirstSortedRow + static_cast<int32_t>(i))
-                              .Cell(static_cast<uint32_t>(ThatCol)),
+                              .Cell(static_cast<uint32_t>(column)),
                           arenas[t]);
             }
             offsets[t].push_back(arenas[t].size());
