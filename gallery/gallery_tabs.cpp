@@ -8,6 +8,8 @@ namespace acctsort::gallery {
 
 const std::vector<TGalleryTab>& GalleryTabs() {
   static const std::vector<TGalleryTab> tabs{
+      ColoredGridTab(),
+      DataGridTab(),
       ColorStringGridTab(),
   };
   return tabs;

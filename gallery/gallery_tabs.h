@@ -34,5 +34,7 @@ bool RunClipboardCommand(QWidget* grid, TGalleryCommand command,
 
 // The tabs' own parts, one file each (tab_*.cpp).
 TGalleryTab ColorStringGridTab();
+TGalleryTab DataGridTab();
+TGalleryTab ColoredGridTab();
 
 }  // namespace acctsort::gallery

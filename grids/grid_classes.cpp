@@ -1,6 +1,7 @@
 #include "grid_classes.h"
 
 #include "color_string_grid.h"
+#include "colored_grid.h"
 
 namespace acctsort::grids {
 
@@ -8,6 +9,8 @@ namespace acctsort::grids {
 // TColorStringGrid, TIconicGrid, TAnimatedGrid. Each class takes its place when it is built.
 std::vector<TClassEntry> GridClassEntries() {
   return {
+      ClassEntry<TColoredGrid>("TColoredGrid"),
+      ClassEntry<TDataGrid>("TDataGrid"),
       ClassEntry<TColorStringGrid>("TColorStringGrid"),
   };
 }
