@@ -8,9 +8,7 @@ namespace acctsort::gallery {
 
 const std::vector<TGalleryTab>& GalleryTabs() {
   static const std::vector<TGalleryTab> tabs{
-      ColoredGridTab(),
-      DataGridTab(),
-      ColorStringGridTab(),
+      GefGridTab(), IdaGridTab(), ColoredGridTab(), DataGridTab(), ColorStringGridTab(),
   };
   return tabs;
 }
