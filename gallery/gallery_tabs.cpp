@@ -8,7 +8,10 @@ namespace acctsort::gallery {
 
 const std::vector<TGalleryTab>& GalleryTabs() {
   static const std::vector<TGalleryTab> tabs{
+      NumericGridTab(),
       ColorStringGridTab(),
+      IconicGridTab(),
+      AnimatedGridTab(),
   };
   return tabs;
 }

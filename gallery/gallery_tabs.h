@@ -33,6 +33,9 @@ bool RunClipboardCommand(QWidget* grid, TGalleryCommand command,
                          const std::function<void()>& select_all = {});
 
 // The tabs' own parts, one file each (tab_*.cpp).
+TGalleryTab NumericGridTab();
 TGalleryTab ColorStringGridTab();
+TGalleryTab IconicGridTab();
+TGalleryTab AnimatedGridTab();
 
 }  // namespace acctsort::gallery

@@ -4,10 +4,9 @@
 #include <optional>
 
 namespace acctsort::grids {
-namespace {
 
-// A colour stored in a form; a bad one is reported, not thrown through the form loader.
-std::optional<TColor> ParseStoredColor(const QObject* grid, const QString& text) {
+// A bad colour stored in a form is reported, not thrown through the form loader.
+std::optional<TColor> TColorStringGrid::ParseStoredColor(const QObject* grid, const QString& text) {
   try {
     return StringToColor(text.toStdString());
   } catch (const EConvertError& error) {
@@ -15,11 +14,6 @@ std::optional<TColor> ParseStoredColor(const QObject* grid, const QString& text)
     return std::nullopt;
   }
 }
-
-}  // namespace
-}  // namespace acctsort::grids
-
-namespace acctsort::grids {
 
 TColorStringGrid::TColorStringGrid(QWidget* owner) : TClipboardGrid(owner) {
   if (ComponentState().Contains(csDesigning)) {

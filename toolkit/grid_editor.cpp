@@ -124,6 +124,7 @@ bool TStringGrid::HandleEditorKey(QKeyEvent* event) {
     default:
       break;
   }
+  if (IsEditingKey(event->key())) return false;
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   return DeliverTypedText(event->text(), true);
 }
