@@ -50,6 +50,8 @@ bool TClipboardGrid::PasteFromClipboard() {
     return false;
   }
   if (MessageDlg("Overwrite this data ?", mtWarning, mbYesNoCancel, 0) != mrYes) return false;
+  // An open editor would write its text over the pasted cell at the next keystroke.
+  SetEditorMode(false);
 
   std::string buffer = Clipboard()->AsText();
   const size_t nul = buffer.find('\0');
