@@ -4,6 +4,7 @@
 #include <QShowEvent>
 
 #include "import.h"
+#include "parallel.h"
 
 namespace acctsort::app {
 namespace {
@@ -93,10 +94,7 @@ void TForm1::ResetWorkingState() {
   spalten1 = 5;
   zeilen1 = 0;
   startposgrid1 = 0;
-  filepath1.Fill({});
-  filenames1.Fill({});
-  zustand1.Fill(std::string(core::kStateOk));
-  disp.Clear();
+  files.Clear();
 }
 
 void TForm1::SetCaption(TLabel* label, const std::string& caption) {
@@ -138,8 +136,10 @@ void TForm1::EmptyGrid() {
   std::vector<CellRow> rows = StringGrid1->Table().TakeRows();
   StringGrid1->Clear();
   if (freeing_.valid()) freeing_.wait();
-  freeing_ = std::async(std::launch::async,
-                        [rows = std::move(rows)]() mutable { std::vector<CellRow>().swap(rows); });
+  freeing_ = std::async(std::launch::async, [rows = std::move(rows)]() mutable {
+    std::vector<CellRow>().swap(rows);
+    core::GiveBackFreedMemory();
+  });
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -15,7 +15,7 @@
 
 #include "color_string_grid.h"
 #include "controls.h"
-#include "disp.h"
+#include "file_outcome.h"
 #include "list_box.h"
 #include "open_dialog.h"
 #include "tree_view.h"
@@ -25,32 +25,68 @@ namespace acctsort::app {
 using namespace acctsort::toolkit;
 using acctsort::grids::TColorStringGrid;
 
-// A fixed array indexed 1..N.
-template <typename T, int32_t N>
-class OneBased {
+// One selected file of the session and what the last command made of it.
+struct SelectedFile {
+  std::string path;
+  std::string name;
+  std::string state{core::kStateOk};
+  // The reason of a failure and the notes of the last command, for the tree's hint.
+  std::string details;
+};
+
+// The selected files, in the order chosen: one list, at most kMax entries.
+class FileSession {
  public:
-  static constexpr int32_t kSize = N;
-  T& operator[](int32_t i) { return items_.at(Index(i)); }
-  const T& operator[](int32_t i) const { return items_.at(Index(i)); }
-  void Fill(const T& value) { items_.fill(value); }
-  // Entries 1..count.
-  std::span<const T> First(int32_t count) const {
-    return std::span<const T>(items_).first(static_cast<size_t>(count));
+  static constexpr int32_t kMax = 10000;
+  int32_t Count() const { return static_cast<int32_t>(files_.size()); }
+  SelectedFile& Add(std::string path, std::string name);
+  // Entry i, 1-based; throws std::out_of_range outside 1..Count.
+  SelectedFile& operator[](int32_t i);
+  const SelectedFile& operator[](int32_t i) const;
+  std::vector<std::string> Paths() const;
+  // Every state "> all data added correctly" and no details.
+  void ResetStates();
+  void Clear() { std::vector<SelectedFile>().swap(files_); }
+
+ private:
+  std::vector<SelectedFile> files_;
+};
+
+// One field of the session's files seen as an array indexed 1..10000, as the window's code
+// reads and writes it. An index beyond the files selected reads as a file never selected
+// (empty path and name, the state "> all data added correctly"); writing there changes
+// nothing.
+template <std::string SelectedFile::*Field>
+class SessionField {
+ public:
+  static constexpr int32_t kSize = FileSession::kMax;
+  explicit SessionField(FileSession& session) : session_(session) {}
+  std::string& operator[](int32_t i) {
+    Check(i);
+    if (i <= session_.Count()) return session_[i].*Field;
+    beyond_ = SelectedFile{};
+    return beyond_.*Field;
+  }
+  const std::string& operator[](int32_t i) const {
+    Check(i);
+    if (i <= session_.Count()) return session_[i].*Field;
+    static const SelectedFile unselected;
+    return unselected.*Field;
   }
 
  private:
-  static size_t Index(int32_t i) {
-    if (i < 1 || i > N) throw std::out_of_range("index outside 1.." + std::to_string(N));
-    return static_cast<size_t>(i - 1);
+  static void Check(int32_t i) {
+    if (i < 1 || i > kSize) throw std::out_of_range("index outside 1.." + std::to_string(kSize));
   }
-  std::array<T, N> items_{};
+  FileSession& session_;
+  SelectedFile beyond_;
 };
 
 class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int32_t kMaxFiles = 10000;
+  static constexpr int32_t kMaxFiles = FileSession::kMax;
 
   // `output_dir` receives listN.csv and mergefile.txt.
   explicit TForm1(std::string output_dir, QWidget* parent = nullptr);
@@ -91,15 +127,15 @@ class TForm1 : public QWidget {
   // Shown while a command works through files or rows.
   TProgressBar* ProgressBar1;
 
-  // ---- Working state.
-  OneBased<std::string, kMaxFiles> filepath1;
-  OneBased<std::string, kMaxFiles> filenames1;
-  OneBased<std::string, kMaxFiles> zustand1;
+  // ---- Working state. The session's files, and their fields as the 1-based arrays.
+  FileSession files;
+  SessionField<&SelectedFile::path> filepath1{files};
+  SessionField<&SelectedFile::name> filenames1{files};
+  SessionField<&SelectedFile::state> zustand1{files};
   int32_t anzfiles1 = 0;
   int32_t spalten1 = 5;
   int32_t zeilen1 = 0;
   int32_t startposgrid1 = 0;
-  core::Disp disp;
 
   const std::string& OutputDir() const { return output_dir_; }
   // The merge's output file in the output folder.
@@ -123,6 +159,9 @@ class TForm1 : public QWidget {
   void ButtonSortClick(TObject* Sender);
   void ButtonDownClick(TObject* Sender);
   void ButtonMergeClick(TObject* Sender);
+  // The steps of the commands, on the grid's table.
+  void Korr(int32_t sp1);
+  void SortStringGrid(TStringGrid* GenStrGrid, int32_t ThatCol);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -146,8 +185,10 @@ class TForm1 : public QWidget {
   // Impl./Concatenate while files are selected. Merge stays as it is.
   void RestoreButtons(bool sort_on, bool download_on);
   // All rows and columns removed at once; the cells are freed on a worker thread, since two
-  // million rows take most of a second to free.
+  // million rows take most of a second to free, and the freed memory goes back to the system.
   void EmptyGrid();
+  // The files' states and the details of the last command (the tree's hints).
+  void TakeOutcomes(const std::vector<core::FileOutcome>& outcomes);
 
   std::string output_dir_;
   // A command is running: the window must not go away under it.

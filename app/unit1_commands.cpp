@@ -1,7 +1,6 @@
 // The four commands: Impl./Concatenate, Check and Sort, Download, Merge. Each locks the
 // controls, sets its status labels, runs the headless command and restores the controls.
 #include "download.h"
-#include "grid_access.h"
 #include "import.h"
 #include "merge.h"
 #include "parallel.h"
@@ -11,23 +10,13 @@
 namespace acctsort::app {
 namespace {
 
-// The commands see the grid through its own count accessors, so its colour matrix follows.
-class ColorGridAccess final : public core::GridAccess {
- public:
-  explicit ColorGridAccess(TColorStringGrid& grid) : grid_(grid) {}
-  int32_t ColCount() const override { return grid_.GetColCount(); }
-  int32_t RowCount() const override { return grid_.GetRowCount(); }
-  void SetColCount(int32_t count) override { grid_.SetColCount(count); }
-  void SetRowCount(int32_t count) override { grid_.SetRowCount(count); }
-  CellTable& Table() override { return grid_.Table(); }
-  const CellTable& Table() const override { return grid_.Table(); }
-
- private:
-  TColorStringGrid& grid_;
-};
-
 std::string TimeText() {
   return TimeToStr(Time());
+}
+
+// What LabelDatnam shows for a file name: its last 50 bytes.
+std::string LabelName(std::string_view name) {
+  return std::string(name.size() <= 50 ? name : name.substr(name.size() - 50));
 }
 
 int Permille(int64_t done, int64_t total) {
@@ -69,14 +58,14 @@ class ImportProgress final : public core::ImportObserver {
   void FileStarting(int32_t k, std::string_view /*name*/) override {
     ProcessMessages();
     lock_();
-    form_.LabelDatnam->SetCaption(std::string(core::LabelName(form_.filenames1[k])));
+    form_.LabelDatnam->SetCaption(LabelName(form_.filenames1[k]));
     form_.LabelDatnam->Refresh();
     ProcessMessages();
   }
-  void FileDone(int32_t /*k*/, bool ok, int32_t F, int32_t C, std::string_view) override {
-    if (!ok) return;
-    form_.LabelAdd2->SetCaption("F:" + std::to_string(F));
-    form_.LabelAdd3->SetCaption("C:" + std::to_string(C));
+  void FileDone(int32_t /*k*/, const core::FileOutcome& outcome) override {
+    if (!outcome.ok) return;
+    form_.LabelAdd2->SetCaption("F:" + std::to_string(outcome.rows_added));
+    form_.LabelAdd3->SetCaption("C:" + std::to_string(outcome.rows_so_far));
     form_.LabelAdd2->Refresh();
     form_.LabelAdd3->Refresh();
   }
@@ -98,8 +87,7 @@ class MergeProgress final : public core::MergeObserver {
     ProcessMessages();
     lock_();
     form_.LabelTime1->SetCaption("Merge");
-    form_.LabelDatnam->SetCaption(
-        std::string(core::LabelName(core::TrimPath(form_.filenames1[i]))));
+    form_.LabelDatnam->SetCaption(LabelName(core::TrimPath(form_.filenames1[i])));
     form_.LabelTime1->Refresh();
     form_.LabelDatnam->Refresh();
     file_ = i;
@@ -140,21 +128,21 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
 
   // A repeated import starts afresh, from the files alone.
   startposgrid1 = 0;
-  zustand1.Fill(std::string(core::kStateOk));
-  ColorGridAccess grid(*StringGrid1);
+  files.ResetStates();
   ImportProgress progress(*this, [this] {
     SetEnabled(ButtonDown, false);
     LockFileAndSortButtons();
   });
   try {
-    const core::ImportResult result = core::ImportFiles(filepath1.First(anzfiles1), grid, progress);
-    for (int32_t k = 1; k <= anzfiles1 && k <= static_cast<int32_t>(result.files.size()); ++k)
-      zustand1[k] = result.files[static_cast<size_t>(k - 1)].state;
-    spalten1 = result.spalten1;
-    startposgrid1 = result.startposgrid1;
+    core::ImportedTable imported = core::ImportFiles(files.Paths(), progress);
+    TakeOutcomes(imported.files);
+    spalten1 = imported.data_columns;
+    startposgrid1 = imported.data_rows;
+    // One call, through the grid's count step, so its colour matrix follows.
+    StringGrid1->AssignTable(std::move(imported.table));
   } catch (const std::exception&) {
-    // Whatever was placed stays; the files not reached keep their state.
-    spalten1 = core::sgnum(grid);
+    // Nothing could be placed (out of memory while placing): the grid stays empty.
+    spalten1 = 0;
   }
   TreeViewNamesWithStates();
   zeilen1 = startposgrid1;
@@ -177,22 +165,19 @@ void TForm1::ButtonSortClick(TObject* /*Sender*/) {
   ProcessMessages();
 
   const std::optional<int32_t> column = core::CheckSortField(EditSF->Text(), spalten1);
+  std::string failure;
   if (column) {
     SetCaption(LabelStart1, TimeText());
-    ColorGridAccess grid(*StringGrid1);
     try {
-      core::Korr(grid, *column);
-    } catch (const std::exception&) {
-    }
-    try {
-      core::SortOptions options;
-      options.pump = [] { ProcessMessages(); };
-      core::SortStringGrid(grid, *column, options);
-    } catch (const std::exception&) {
+      Korr(*column);
+      SortStringGrid(StringGrid1, *column);
+    } catch (const std::exception& e) {
+      failure = e.what();
     }
   }
   SetCaption(LabelEnd1, TimeText());
   if (!column) ShowMessage("No correct Parameters.");
+  if (!failure.empty()) ShowMessage("The table could not be sorted: " + failure);
   StringGrid1->Refresh();
 
   RestoreButtons(sort_was_on, /*download_on=*/true);
@@ -226,7 +211,7 @@ void TForm1::ButtonDownClick(TObject* /*Sender*/) {
 
 void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
   CommandFrame frame(*this, true);
-  zustand1.Fill(std::string(core::kStateOk));
+  files.ResetStates();
   const bool sort_was_on = ButtonSort->Enabled();
   ListBox1->Clear();
   LockCommandButtons();
@@ -243,11 +228,9 @@ void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
     LockFileAndSortButtons();
   });
   try {
-    const core::MergeResult result =
-        core::CopyExcelFiles(filepath1.First(anzfiles1), target, progress);
+    const core::MergeResult result = core::MergeFiles(files.Paths(), target, progress);
     if (result.outcome != core::MergeOutcome::Refused) {
-      for (int32_t i = 1; i <= anzfiles1 && i <= static_cast<int32_t>(result.files.size()); ++i)
-        zustand1[i] = result.files[static_cast<size_t>(i - 1)].state;
+      TakeOutcomes(result.files);
       if (anzfiles1 > 0) TreeViewNamesWithStates();
     }
     SetCaption(LabelEnd1, TimeText());
@@ -262,6 +245,16 @@ void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
   RestoreButtons(sort_was_on, /*download_on=*/false);
   LabelWait->SetVisible(false);
   SetCaption(LabelDatnam, "_");
+}
+
+void TForm1::Korr(int32_t sp1) {
+  core::ZeroFillColumn(StringGrid1->Table(), sp1);
+}
+
+void TForm1::SortStringGrid(TStringGrid* GenStrGrid, int32_t ThatCol) {
+  core::SortOptions options;
+  options.pump = [] { ProcessMessages(); };
+  core::SortRows(GenStrGrid->Table(), ThatCol, options);
 }
 
 std::string TForm1::MergeTarget() const {

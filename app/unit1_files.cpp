@@ -1,4 +1,5 @@
 // Open, Clear List and the file tree.
+#include <stdexcept>
 #include <string>
 
 #include "import.h"
@@ -22,6 +23,46 @@ std::string ListLine(const std::string& name) {
 
 }  // namespace
 
+SelectedFile& FileSession::Add(std::string path, std::string name) {
+  if (Count() >= kMax) throw std::out_of_range("more than " + std::to_string(kMax) + " files");
+  SelectedFile& file = files_.emplace_back();
+  file.path = std::move(path);
+  file.name = std::move(name);
+  return file;
+}
+
+SelectedFile& FileSession::operator[](int32_t i) {
+  if (i < 1 || i > Count()) throw std::out_of_range("no selected file " + std::to_string(i));
+  return files_[static_cast<size_t>(i - 1)];
+}
+
+const SelectedFile& FileSession::operator[](int32_t i) const {
+  if (i < 1 || i > Count()) throw std::out_of_range("no selected file " + std::to_string(i));
+  return files_[static_cast<size_t>(i - 1)];
+}
+
+std::vector<std::string> FileSession::Paths() const {
+  std::vector<std::string> paths;
+  paths.reserve(files_.size());
+  for (const SelectedFile& file : files_) paths.push_back(file.path);
+  return paths;
+}
+
+void FileSession::ResetStates() {
+  for (SelectedFile& file : files_) {
+    file.state = core::kStateOk;
+    file.details.clear();
+  }
+}
+
+void TForm1::TakeOutcomes(const std::vector<core::FileOutcome>& outcomes) {
+  for (int32_t k = 1; k <= files.Count() && k <= static_cast<int32_t>(outcomes.size()); ++k) {
+    const core::FileOutcome& outcome = outcomes[static_cast<size_t>(k - 1)];
+    files[k].state = outcome.State();
+    files[k].details = outcome.Details();
+  }
+}
+
 void TForm1::ButtonOpenClick(TObject* /*Sender*/) {
   ListBox1->Clear();
   SetEnabled(ButtonDown, false);
@@ -34,14 +75,12 @@ void TForm1::ButtonOpenClick(TObject* /*Sender*/) {
   OpenDialog1->SetOptions(OpenDialog1->Options() + ofAllowMultiSelect + ofNoChangeDir);
   size_t dropped = 0;
   if (OpenDialog1->Execute()) {
-    const std::vector<std::string>& files = OpenDialog1->Files();
-    const size_t taken = std::min(files.size(), static_cast<size_t>(kMaxFiles));
-    dropped = files.size() - taken;
+    const std::vector<std::string>& chosen = OpenDialog1->Files();
+    const size_t taken = std::min(chosen.size(), static_cast<size_t>(kMaxFiles));
+    dropped = chosen.size() - taken;
     for (size_t k = 0; k < taken; ++k) {
-      const int32_t i = static_cast<int32_t>(k) + 1;
-      filepath1[i] = files[k];
-      filenames1[i] = NamePart(files[k]);
-      ListBoxFiles->Add(ListLine(filenames1[i]));
+      const SelectedFile& file = this->files.Add(chosen[k], NamePart(chosen[k]));
+      ListBoxFiles->Add(ListLine(file.name));
     }
     anzfiles1 = static_cast<int32_t>(taken);
   }
@@ -88,7 +127,8 @@ void TForm1::TreeViewNamesWithStates() {
   TreeViewFiles->Items().Clear();
   for (int32_t i = 1; i <= anzfiles1; ++i) {
     TreeViewFiles->Items().Add(nullptr, filenames1[i]);
-    TreeViewFiles->Items().Add(nullptr, zustand1[i]);
+    TTreeNode* state = TreeViewFiles->Items().Add(nullptr, zustand1[i]);
+    if (i <= files.Count() && !files[i].details.empty()) state->SetHint(files[i].details);
   }
   TreeViewFiles->Refresh();
 }

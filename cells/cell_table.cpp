@@ -1,5 +1,6 @@
 #include "cell_table.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -168,6 +169,45 @@ void CellTable::PermuteRows(int32_t first, std::span<const int32_t> order) {
   }
   for (size_t k = 0; k < order.size(); ++k)
     rows_[static_cast<size_t>(first) + k] = std::move(moved[k]);
+}
+
+namespace {
+
+// Checks the blocks [from, from + count) and [to, to + count) against [0, size).
+void CheckBlockMove(int64_t from, int64_t count, int64_t to, int64_t size) {
+  if (count < 0 || from < 0 || to < 0 || from + count > size || to + count > size)
+    throw std::out_of_range("Index out of range");
+}
+
+// The rotation that carries [from, from + count) to start at `to`.
+template <typename It>
+void MoveBlock(It begin, int32_t from, int32_t count, int32_t to) {
+  if (to < from) {
+    std::rotate(begin + to, begin + from, begin + from + count);
+  } else if (to > from) {
+    std::rotate(begin + from, begin + from + count, begin + to + count);
+  }
+}
+
+}  // namespace
+
+void CellTable::MoveRows(int32_t from, int32_t count, int32_t to) {
+  CheckBlockMove(from, count, to, RowCount());
+  MoveBlock(rows_.begin(), from, count, to);
+}
+
+void CellTable::MoveColumns(int32_t from, int32_t count, int32_t to) {
+  CheckBlockMove(from, count, to, cols_);
+  if (count == 0 || from == to) return;
+  const int32_t first = std::min(from, to);
+  std::vector<std::string_view> cells(static_cast<size_t>(cols_));
+  for (CellRow& row : rows_) {
+    if (row.Size() <= static_cast<uint32_t>(first)) continue;  // nothing in the moved range
+    for (int32_t c = 0; c < cols_; ++c)
+      cells[static_cast<size_t>(c)] = row.Cell(static_cast<uint32_t>(c));
+    MoveBlock(cells.begin(), from, count, to);
+    row = CellRow(cells);  // built before the old block goes
+  }
 }
 
 size_t CellTable::HeapBytes() const noexcept {

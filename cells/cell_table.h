@@ -70,6 +70,12 @@ class CellTable {
   void SwapRows(int32_t a, int32_t b);
   // Rows first+k become the old rows first+order[k]; order must be a permutation of 0..n-1.
   void PermuteRows(int32_t first, std::span<const int32_t> order);
+  // Moves the `count` rows starting at `from` so that they start at `to`; the rows in between
+  // close the gap. Rows move by pointer, so the cost is one move per row passed over.
+  // Throws std::out_of_range unless both blocks lie inside the table.
+  void MoveRows(int32_t from, int32_t count, int32_t to);
+  // The same for columns, in every row; each row with cells is rebuilt once.
+  void MoveColumns(int32_t from, int32_t count, int32_t to);
 
   size_t HeapBytes() const noexcept;
 

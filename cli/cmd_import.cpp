@@ -65,39 +65,27 @@ int RunImport(Args args) {
     return 2;
   }
 
-  // The table is left to the end of the process: handing two million rows back to the
-  // allocator one by one takes most of a second, the system takes them back at once. Only
-  // the table of an earlier call in the same process is freed.
-  static CellTable* kept = nullptr;
-  delete kept;
-  kept = new CellTable;
-  CellTable& table = *kept;
-  core::TableGridAccess grid(table);
   Progress progress(files.size());
-  const core::ImportResult result = core::ImportFiles(files, grid, progress);
+  core::ImportedTable imported = core::ImportFiles(files, progress);
   progress.Done();
-  for (size_t i = 0; i < files.size(); ++i) {
-    const core::FileResult& f = result.files[i];
-    const std::string name = core::FileNamePart(files[i]);
-    if (f.ok)
-      std::printf("%s %s\n", name.c_str(), f.state.c_str());
-    else
-      std::printf("%s %s: %s\n", name.c_str(), f.state.c_str(), f.reason.c_str());
-  }
+  PrintFileLines(files, imported.files);
   std::fflush(stdout);
+  CellTable& table = imported.table;
 
   if (sort) {
-    const auto column = core::CheckSortField(sort_field, result.spalten1);
+    const auto column = core::CheckSortField(sort_field, imported.data_columns);
     if (!column) {
       std::fputs("acctsort import: No correct Parameters.\n", stderr);
       return 2;
     }
     progress.Line().Show("sorting", true);
     try {
-      core::Korr(grid, *column);
-      core::SortStringGrid(grid, *column);
+      core::ZeroFillColumn(table, *column);
+      core::SortRows(table, *column);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "acctsort import: sort failed: %s\n", e.what());
+      progress.Done();
+      std::fprintf(stderr, "acctsort import: The table could not be sorted: %s\n", e.what());
+      return 2;
     }
     progress.Done();
   }
@@ -114,7 +102,7 @@ int RunImport(Args args) {
   }
   std::printf("%s\n", written.path.c_str());
   if (std::fflush(stdout) != 0) return 2;
-  return result.AllOk() ? 0 : 1;
+  return imported.AllOk() ? 0 : 1;
 }
 
 }  // namespace acctsort::cli

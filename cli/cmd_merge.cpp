@@ -61,21 +61,14 @@ int RunMerge(Args args) {
                 .string();
 
   Progress progress(files.size());
-  const core::MergeResult result = core::CopyExcelFiles(files, target, progress);
+  const core::MergeResult result = core::MergeFiles(files, target, progress);
   progress.Done();
   if (result.outcome == core::MergeOutcome::Refused) {
     std::fprintf(stderr, "acctsort merge: %s\n",
                  core::MergeMessage(result.outcome, target).c_str());
     return 2;
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    const core::MergeFileResult& f = result.files[i];
-    const std::string name = core::FileNamePart(files[i]);
-    if (f.ok)
-      std::printf("%s %s\n", name.c_str(), f.state.c_str());
-    else
-      std::printf("%s %s: %s\n", name.c_str(), f.state.c_str(), f.reason.c_str());
-  }
+  PrintFileLines(files, result.files);
   if (result.outcome == core::MergeOutcome::SaveFailed) {
     std::fflush(stdout);
     std::fprintf(stderr, "acctsort merge: %s %s\n",

@@ -1,5 +1,7 @@
 #include "file_args.h"
 
+#include <cstdio>
+
 #include <algorithm>
 
 namespace acctsort::cli {
@@ -32,6 +34,19 @@ FileArgs ParseFileArgs(Args args, std::initializer_list<std::string_view> value_
   else if (parsed.Has("--output") && parsed.Has("--output-dir"))
     parsed.error = "give either --output or --output-dir";
   return parsed;
+}
+
+void PrintFileLines(const std::vector<std::string>& files,
+                    const std::vector<core::FileOutcome>& outcomes) {
+  for (size_t i = 0; i < files.size() && i < outcomes.size(); ++i) {
+    const std::string name = core::FileNamePart(files[i]);
+    const std::string state(outcomes[i].State());
+    const std::string details = outcomes[i].Details();
+    if (details.empty())
+      std::printf("%s %s\n", name.c_str(), state.c_str());
+    else
+      std::printf("%s %s: %s\n", name.c_str(), state.c_str(), details.c_str());
+  }
 }
 
 }  // namespace acctsort::cli

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "file_outcome.h"
 
 namespace acctsort::cli {
 
@@ -28,5 +29,9 @@ struct FileArgs {
 // `value_options` are the accepted options; each takes one value. Also checks that some file
 // is named and that --output and --output-dir are not both given.
 FileArgs ParseFileArgs(Args args, std::initializer_list<std::string_view> value_options);
+
+// One line per file on stdout: its name, its state, and the reason and notes after a colon.
+void PrintFileLines(const std::vector<std::string>& files,
+                    const std::vector<core::FileOutcome>& outcomes);
 
 }  // namespace acctsort::cli

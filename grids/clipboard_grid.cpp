@@ -53,10 +53,8 @@ bool TClipboardGrid::PasteFromClipboard() {
   // An open editor would write its text over the pasted cell at the next keystroke.
   SetEditorMode(false);
 
-  std::string buffer = Clipboard()->AsText();
-  const size_t nul = buffer.find('\0');
-  if (nul != std::string::npos) buffer.resize(nul);
-  if (buffer.size() > static_cast<size_t>(kPasteBufferSize)) buffer.resize(kPasteBufferSize);
+  bool cut_short = false;
+  std::string buffer = ReadPasteBuffer(cut_short);
   const int count = static_cast<int>(buffer.size());
 
   int buffer_cols = 0, buffer_rows = 0;
@@ -92,6 +90,15 @@ bool TClipboardGrid::PasteFromClipboard() {
   ClearFixed();
   EnumerateRows();
   return true;
+}
+
+std::string TClipboardGrid::ReadPasteBuffer(bool& cut_short) {
+  std::string buffer = Clipboard()->AsText();
+  const size_t nul = buffer.find('\0');
+  if (nul != std::string::npos) buffer.resize(nul);
+  cut_short = buffer.size() > static_cast<size_t>(kPasteBufferSize);
+  if (cut_short) buffer.resize(kPasteBufferSize);
+  return buffer;
 }
 
 void TClipboardGrid::ExtractGridSizes(const char* buffer, int count, int& buffer_cols,

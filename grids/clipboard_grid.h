@@ -51,6 +51,11 @@ class TClipboardGrid : public TStringGrid {
   void ClearFixed();
   // Writes the row numbers into column 0 when there is a fixed column.
   void EnumerateRows();
+
+ protected:
+  // The clipboard text as a paste reads it: up to its first NUL, at most kPasteBufferSize
+  // characters; `cut_short` tells whether the size limit cut it.
+  static std::string ReadPasteBuffer(bool& cut_short);
 };
 
 }  // namespace acctsort::grids

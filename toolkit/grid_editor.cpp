@@ -36,8 +36,15 @@ void TStringGrid::ShowEditor(bool select_all) {
     editor_->installEventFilter(this);
     // Not a stop of its own in the Tab chain: Tab from the editor goes where it goes from the grid.
     editor_->setFocusPolicy(Qt::ClickFocus);
+    // Every user change of the text, whatever made it; not setText from the grid itself.
     connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
-      if (editor_shown_) SetCells(col_, row_, text.toStdString());
+      if (!editor_shown_) return;
+      try {
+        SetCells(col_, row_, text.toStdString());
+        EditorTextChanged(typing_);
+      } catch (const std::exception& error) {
+        Application()->ShowException(error);
+      }
     });
   }
   editor_original_ = Cells(col_, row_);
@@ -51,6 +58,13 @@ void TStringGrid::ShowEditor(bool select_all) {
   }
   editor_->setFocus(Qt::OtherFocusReason);
 }
+
+bool TStringGrid::FinishEditing() {
+  HideEditor();
+  return true;
+}
+
+void TStringGrid::EditorTextChanged(bool) {}
 
 void TStringGrid::HideEditor() {
   if (!editor_shown_) return;
@@ -83,13 +97,16 @@ bool TStringGrid::DeliverTypedText(const QString& text, bool in_editor) {
   const char original = utf8[0];
   char key = original;
   const bool was_editing = editor_shown_;
+  key_pressed_ = true;
   KeyPress(key);
   if (key == 0) return true;
   const auto code = static_cast<unsigned char>(key);
   if (code < 32 || code == 127 || !editor_shown_) return in_editor && key != original;
   // A key that opened the editor replaces its text; a changed key is typed as changed.
   if (!in_editor || !was_editing || key != original) {
+    typing_ = true;
     editor_->insert(key == original ? text : QString(QChar(code)));
+    typing_ = false;
     if (editor_shown_) SetCells(col_, row_, editor_->text().toStdString());
     return true;
   }
@@ -135,11 +152,19 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress) {
     bool used = false;
+    key_pressed_ = false;
     try {
       used = HandleEditorKey(static_cast<QKeyEvent*>(event));
     } catch (const std::exception& error) {
       used = true;
       Application()->ShowException(error);
+    }
+    // A key KeyPress saw goes to the editor from here, so its text change counts as typed.
+    if (!used && key_pressed_ && editor_shown_) {
+      typing_ = true;
+      static_cast<QObject*>(editor_)->event(event);
+      typing_ = false;
+      used = true;
     }
     return used;
   }

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <vector>
 
@@ -93,38 +94,36 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
 
   canvas_.BeginPaint(&painter);
   const TColor saved_brush = canvas_.Brush().Color();
-  // A hook that throws ends this paint; the error box waits until painting is over, and one
-  // waiting box is enough however often the paint fails.
-  try {
-    for (const Span& r : rows) {
-      for (const Span& c : cols) {
-        if (!exposes(c, r)) continue;
-        TGridDrawState state;
-        const bool fixed = c.index < fixed_cols_ || r.index < fixed_rows_;
-        if (fixed) {
-          state.Include(gdFixed);
-        } else {
-          const bool current = c.index == col_ && r.index == row_;
-          if (current && focused) state.Include(gdFocused);
-          if (sel.Contains(c.index, r.index) &&
-              !(current && focused && !options_.Contains(goDrawFocusSelected))) {
-            state.Include(gdSelected);
-          }
-          if (options_.Contains(goRowHighlight) && r.index == row_) state.Include(gdRowHighlight);
+  // A cell whose painting throws is left as it is and the other cells are still painted; the
+  // first error of the pass is reported after painting (see ReportPaintError).
+  bool failed = false;
+  std::string first_error;
+  for (const Span& r : rows) {
+    for (const Span& c : cols) {
+      if (!exposes(c, r)) continue;
+      TGridDrawState state;
+      const bool fixed = c.index < fixed_cols_ || r.index < fixed_rows_;
+      if (fixed) {
+        state.Include(gdFixed);
+      } else {
+        const bool current = c.index == col_ && r.index == row_;
+        if (current && focused) state.Include(gdFocused);
+        if (sel.Contains(c.index, r.index) &&
+            !(current && focused && !options_.Contains(goDrawFocusSelected))) {
+          state.Include(gdSelected);
         }
+        if (options_.Contains(goRowHighlight) && r.index == row_) state.Include(gdRowHighlight);
+      }
+      try {
         DrawCell(c.index, r.index,
                  {c.start - w, r.start - w, c.start + c.size - 1, r.start + r.size - 1}, state);
+      } catch (const std::exception& error) {
+        if (!failed) first_error = error.what();
+        failed = true;
       }
     }
-  } catch (const std::exception& error) {
-    if (!paint_error_pending_) {
-      paint_error_pending_ = true;
-      QTimer::singleShot(0, this, [this, message = std::string(error.what())] {
-        paint_error_pending_ = false;
-        Application()->ShowException(Exception(message));
-      });
-    }
   }
+  ReportPaintError(failed, first_error, exposed.contains(viewport()->rect()));
   canvas_.Brush().SetColor(saved_brush);
 
   // The lines go over the cells, so a cell's fill never hides its neighbour's line.
@@ -145,6 +144,24 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     }
   }
   canvas_.EndPaint();
+}
+
+// One box per failing pass at most, and none while a box is waiting or open (its own event
+// loop repaints the grid). Once reported, a failure that repeats pass after pass is not shown
+// again until a pass over the whole viewport paints without an error.
+void TStringGrid::ReportPaintError(bool failed, const std::string& message, bool whole_viewport) {
+  if (!failed) {
+    if (paint_error_ == PaintErrorReport::kReported && whole_viewport) {
+      paint_error_ = PaintErrorReport::kArmed;
+    }
+    return;
+  }
+  if (paint_error_ != PaintErrorReport::kArmed) return;
+  paint_error_ = PaintErrorReport::kWaiting;
+  QTimer::singleShot(0, this, [self = QPointer<TStringGrid>(this), message] {
+    Application()->ShowException(Exception(message));
+    if (self) self->paint_error_ = PaintErrorReport::kReported;
+  });
 }
 
 }  // namespace acctsort::toolkit

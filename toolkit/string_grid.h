@@ -195,6 +195,10 @@ class TStringGrid : public QAbstractScrollArea {
   void SetEditorMode(bool on);
   // The in-place editor while it is shown, else null.
   QLineEdit* InplaceEditor() const;
+  // Ends the in-place editing, as leaving the cell would (a Save button that takes no focus
+  // calls it). The cell already holds the editor's text. A descendant finishes its own part
+  // first and answers false to refuse; then the editor stays open.
+  virtual bool FinishEditing();
 
   // ---- Component.
   TComponentState ComponentState() const { return component_state_; }
@@ -238,6 +242,9 @@ class TStringGrid : public QAbstractScrollArea {
   virtual void DoExit();
 
  protected:
+  // After every change of the in-place editor's text while it is shown (typing, paste, cut,
+  // undo, Delete); the cell holds the new text. `typed` when a key that KeyPress saw made it.
+  virtual void EditorTextChanged(bool typed);
   // The one step that changes the counts (negative counts count as zero). A descendant with
   // per-row or per-column data resizes it first, while ColCount()/RowCount() still answer
   // the old counts, then calls TStringGrid::ChangeCounts, which resizes the cells.
@@ -288,6 +295,9 @@ class TStringGrid : public QAbstractScrollArea {
   void SortByColumn(int col);
   static TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 
+  // painting (grid_paint.cpp)
+  void ReportPaintError(bool failed, const std::string& message, bool whole_viewport);
+
   // editor (grid_editor.cpp)
   void ShowEditor(bool select_all);
   void HideEditor();
@@ -336,9 +346,12 @@ class TStringGrid : public QAbstractScrollArea {
   std::unique_ptr<DragState> drag_;
   QLineEdit* editor_ = nullptr;
   bool editor_shown_ = false;
-  bool refocusing_ = false;
-  bool paint_error_pending_ = false;  // the grid takes the focus back from its editor
+  bool refocusing_ = false;  // the grid takes the focus back from its editor
+  enum class PaintErrorReport { kArmed, kWaiting, kReported };
+  PaintErrorReport paint_error_ = PaintErrorReport::kArmed;
   std::string editor_original_;
+  bool key_pressed_ = false;  // KeyPress ran for the key the editor is handling
+  bool typing_ = false;       // the editor's text changes under a key KeyPress saw
   bool updating_scrollbars_ = false;
 };
 

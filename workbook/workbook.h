@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cell_table.h"
 
@@ -45,6 +46,9 @@ class Worksheet {
   // The same cells behind `leading_empty_cells` empty ones (cell k is column k when that is
   // 1). The in-process reader stores its rows that way, so it hands them over without a copy.
   virtual CellRow TakeRow(int32_t row, int32_t columns, uint32_t leading_empty_cells);
+  // What the reader left out or changed on the way, in words ("columns beyond 16,384 left
+  // out"); they become notes of the file's outcome. Valid once the workbook is open.
+  virtual std::vector<std::string> Notes() const { return {}; }
 };
 
 // Progress of Open: bytes of input consumed so far and in all (0 when unknown).

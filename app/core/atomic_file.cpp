@@ -1,5 +1,7 @@
 #include "atomic_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -44,7 +46,9 @@ TempFile::~TempFile() {
 
 void TempFile::Close() {
   if (!stream_) return;
-  const bool bad = std::fflush(stream_) != 0 || std::ferror(stream_);
+  // Synced before the rename, so the name never points at text still on its way to disk.
+  const bool bad =
+      std::fflush(stream_) != 0 || std::ferror(stream_) || ::fsync(::fileno(stream_)) != 0;
   const int err = errno;
   const bool close_failed = std::fclose(stream_) != 0;
   stream_ = nullptr;

@@ -23,7 +23,7 @@ class TempFile {
 
   std::FILE* Stream() { return stream_; }
   const std::filesystem::path& Path() const { return path_; }
-  // Flushes and closes the stream; throws std::runtime_error on a write error.
+  // Flushes, syncs and closes the stream; throws std::runtime_error on a write error.
   void Close();
   // Closes (when still open) and renames onto `target`, replacing a file there; refuses a
   // folder. Throws std::runtime_error on failure (the temporary file is then removed).

@@ -120,47 +120,10 @@ bool CleanInto(std::string_view text, std::string& out) {
   return true;
 }
 
-std::string Einzelzeichen(std::string_view S1) {
+std::string CleanText(std::string_view text) {
   std::string result;
-  if (!CleanInto(S1, result)) result.assign(S1);
+  if (!CleanInto(text, result)) result.assign(text);
   return result;
-}
-
-void KorrSG(GridAccess& SG, int32_t anzcol, int32_t anzrow, int32_t anzfiles) {
-  CellTable& table = SG.Table();
-  const int64_t last_row =
-      std::min<int64_t>(int64_t{anzfiles} + anzrow + 1, int64_t{table.RowCount()} - 1);
-  const int32_t last_col = std::min(anzcol, table.ColCount() - 1);
-  if (last_row < 1 || last_col < 1) return;
-  // Rows are independent and the row count does not change, so slices of rows can be
-  // cleaned on separate threads.
-  ParallelFor(static_cast<size_t>(last_row), ThreadsForRows(static_cast<size_t>(last_row)),
-              [&](size_t begin, size_t end) {
-                std::vector<std::string> cleaned;
-                std::vector<std::string_view> cells;
-                for (size_t r = begin + 1; r <= end; ++r) {
-                  const int32_t row = static_cast<int32_t>(r);
-                  const CellRow& current = table.Row(row);
-                  const int32_t stored = static_cast<int32_t>(current.Size());
-                  const int32_t upto = std::min(last_col, stored - 1);
-                  bool dirty = false;
-                  for (int32_t c = 1; c <= upto && !dirty; ++c)
-                    dirty = !IsClean(current.Cell(static_cast<uint32_t>(c)));
-                  if (!dirty) continue;
-                  cleaned.assign(static_cast<size_t>(stored), std::string());
-                  cells.assign(static_cast<size_t>(stored), std::string_view());
-                  for (int32_t c = 0; c < stored; ++c) {
-                    const std::string_view text = current.Cell(static_cast<uint32_t>(c));
-                    if (c >= 1 && c <= upto && !IsClean(text)) {
-                      cleaned[static_cast<size_t>(c)] = Einzelzeichen(text);
-                      cells[static_cast<size_t>(c)] = cleaned[static_cast<size_t>(c)];
-                    } else {
-                      cells[static_cast<size_t>(c)] = text;
-                    }
-                  }
-                  table.SetRow(row, CellRow(cells));
-                }
-              });
 }
 
 }  // namespace acctsort::core

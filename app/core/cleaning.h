@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "grid_access.h"
-
 namespace acctsort::core {
 
 // The characters that survive the cleaning, in table order (index 0 here is entry 1).
@@ -30,18 +28,13 @@ size_t Utf8CharLength(std::string_view text, size_t pos);
 
 // The text with every character that is not in KeysAllowed dropped; one character is one
 // UTF-8 sequence. Order is kept, nothing is replaced, trimmed or merged. Never fails.
-std::string Einzelzeichen(std::string_view S1);
+std::string CleanText(std::string_view text);
 
-// True when Einzelzeichen(text) == text; cheap, for skipping clean cells.
+// True when CleanText(text) == text; cheap, for skipping clean cells.
 bool IsClean(std::string_view text);
 
 // One pass of both: returns false when `text` is clean (and leaves `out` alone), else puts
-// Einzelzeichen(text) into `out` and returns true.
+// CleanText(text) into `out` and returns true.
 bool CleanInto(std::string_view text, std::string& out);
-
-// Cleans columns 1..anzcol of rows 1..anzfiles + anzrow + 1 in place. Cells outside the
-// table are skipped silently (the bound may reach beyond the last row); row 0 and column 0
-// are never touched. Rows are cleaned on several threads.
-void KorrSG(GridAccess& SG, int32_t anzcol, int32_t anzrow, int32_t anzfiles);
 
 }  // namespace acctsort::core

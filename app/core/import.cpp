@@ -13,8 +13,9 @@ namespace {
 struct ReadFile {
   bool ok = false;
   std::string reason;
+  std::vector<std::string> notes;
   int32_t columns = 0;        // C
-  std::vector<CellRow> rows;  // sheet rows 1..R as grid rows: column 0 empty, then C cells
+  std::vector<CellRow> rows;  // sheet rows 1..R as table rows: column 0 empty, then C cells
 };
 
 std::string Describe(const std::exception& e) {
@@ -55,6 +56,9 @@ ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, boo
     if (used_cols <= 0) throw std::runtime_error("the used range has no columns");
     if (used_rows < 1) throw std::runtime_error("the used range has no rows");
     result.columns = std::min(used_cols, kMaxDataColumns);
+    result.notes = sheet.Notes();
+    if (const std::string note = ColumnsLeftOutNote(used_cols); !note.empty())
+      result.notes.push_back(note);
     const int32_t rows = used_rows + 1;  // one row beyond the used range, as the reader visits
     // Rows are handed over one after another (the reader need not be thread-safe), sheet
     // column k as grid column k, then cleaned in slices side by side.
@@ -84,45 +88,31 @@ ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, boo
   return result;
 }
 
+// The heading cells of a row, trailing empty ones left out, for comparing headings.
+std::vector<std::string_view> HeadingCells(const CellRow& row) {
+  std::vector<std::string_view> cells;
+  for (uint32_t c = 1; c < row.Size(); ++c) cells.push_back(row.Cell(c));
+  while (!cells.empty() && cells.back().empty()) cells.pop_back();
+  return cells;
+}
+
 }  // namespace
 
-std::string FileNamePart(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+void FreeRows(std::vector<CellRow> rows, const std::function<void()>& pump) {
+  if (rows.size() < 65536) return;  // freed here, at once
+  RunPumping([&rows] { std::vector<CellRow>().swap(rows); }, pump);
 }
 
-std::string_view LabelName(std::string_view name) {
-  return name.size() <= 50 ? name : name.substr(name.size() - 50);
+int32_t NumberColumns(CellTable& table) {
+  const int32_t columns = std::min(table.ColCount() - 1, kMaxDataColumns);
+  for (int32_t x = 1; x <= columns; ++x) table.SetCell(x, 1, std::to_string(x));
+  return columns;
 }
 
-std::string_view TrimPath(std::string_view path) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!path.empty() && blank(path.front())) path.remove_prefix(1);
-  while (!path.empty() && blank(path.back())) path.remove_suffix(1);
-  return path;
-}
-
-void EmptyGrid(GridAccess& grid, const std::function<void()>& pump) {
-  // Taking the rows leaves the counts alone, so the counts still change through the grid's
-  // own setters; the rows taken are freed off this thread.
-  std::vector<CellRow> earlier = grid.Table().TakeRows();
-  grid.SetRowCount(0);
-  grid.SetColCount(0);
-  if (earlier.size() < 65536) return;  // freed here, at once
-  RunPumping([&earlier] { std::vector<CellRow>().swap(earlier); }, pump);
-}
-
-int32_t sgnum(GridAccess& grid) {
-  const int32_t spalten1 = std::min(grid.ColCount() - 1, kMaxDataColumns);
-  for (int32_t x = 1; x <= spalten1; ++x) grid.Table().SetCell(x, 1, std::to_string(x));
-  return spalten1;
-}
-
-ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
-                         ImportObserver& observer, const ImportOptions& options) {
-  ImportResult result;
+ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& observer,
+                          const ImportOptions& options) {
+  ImportedTable result;
   result.files.resize(paths.size());
-  EmptyGrid(grid, [&observer] { observer.Pump(); });
   const bool clean = options.number_and_clean;
   const unsigned threads = WorkerCount(options.threads, paths.size());
   // The cores left over by the readers share the work inside each file.
@@ -132,38 +122,45 @@ ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
   });
   const std::function<void()> pump = [&observer] { observer.Pump(); };
 
-  CellTable& table = grid.Table();
+  CellTable& table = result.table;
   int32_t startpos = 0;
   int32_t k = 0;
   int64_t rows_total = 0, rows_placed = 0;
-  std::vector<int32_t> rows_below;  // grid rows of the rows read from below a used range
+  std::vector<int32_t> rows_below;  // table rows of the rows read from below a used range
+  std::vector<std::string> first_heading;
   for (size_t i = 0; i < paths.size(); ++i) {
     const int32_t index = static_cast<int32_t>(i) + 1;
     observer.Pump();
     observer.FileStarting(index, FileNamePart(paths[i]));
     observer.Pump();
     ReadFile file = reader.Take(i, pump);
-    FileResult& outcome = result.files[i];
-    if (!file.ok) {
-      outcome.ok = false;
-      outcome.state = kStateError;
-      outcome.reason = std::move(file.reason);
-      observer.FileDone(index, false, 0, startpos, outcome.reason);
-      continue;
-    }
+    FileOutcome& outcome = result.files[i];
+    outcome.rows_so_far = startpos;
     const int32_t r = static_cast<int32_t>(file.rows.size());
     const int32_t np = startpos;
-    if (int64_t{r} + np + k + 3 > INT32_MAX) {
+    if (file.ok && int64_t{r} + np + k + 3 > INT32_MAX) {
+      file.ok = false;
+      file.reason = "the table would have more rows than a grid can hold";
+    }
+    if (!file.ok) {
       outcome.ok = false;
-      outcome.state = kStateError;
-      outcome.reason = "the table would have more rows than a grid can hold";
-      observer.FileDone(index, false, 0, startpos, outcome.reason);
+      outcome.reason = std::move(file.reason);
+      observer.FileDone(index, outcome);
       continue;
+    }
+    outcome.notes = std::move(file.notes);
+    // Headings compare after cleaning, so only differences that reach the table count.
+    const std::vector<std::string_view> heading = HeadingCells(file.rows[0]);
+    if (k == 0) {
+      first_heading.assign(heading.begin(), heading.end());
+    } else if (!std::equal(heading.begin(), heading.end(), first_heading.begin(),
+                           first_heading.end())) {
+      outcome.notes.emplace_back(kHeadingDiffersNote);
     }
     ++k;
     rows_total += r;
-    grid.SetRowCount(r + np + k + 2);
-    if (grid.ColCount() < file.columns + 1) grid.SetColCount(file.columns + 1);
+    table.SetRowCount(r + np + k + 2);
+    if (table.ColCount() < file.columns + 1) table.SetColCount(file.columns + 1);
     // Placed in steps side by side (each row is a miss in the cache), progress between steps.
     constexpr int32_t kStep = 262144;
     for (int32_t from = k == 1 ? 1 : 2; from <= r; from += kStep) {
@@ -182,27 +179,26 @@ ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
     file.rows = {};
     const int32_t added = r - 2;
     startpos = np + added;
-    outcome.added = added;
-    outcome.startpos = startpos;
+    outcome.rows_added = added;
+    outcome.rows_so_far = startpos;
     observer.RowsPlaced(rows_placed, rows_total);
-    observer.FileDone(index, true, added, startpos, {});
+    observer.FileDone(index, outcome);
   }
   result.files_read = k;
-  result.startposgrid1 = startpos;
-  result.zeilen1 = startpos;
+  result.data_rows = startpos;
   if (!options.number_and_clean) return result;
 
   observer.Pump();
-  result.spalten1 = sgnum(grid);
+  result.data_columns = NumberColumns(table);
   // Rows 1..U of every file were cleaned as they were read; what is left inside the cleaning
   // bound are the rows read from below the used ranges (normally empty).
-  const int64_t bound = int64_t{static_cast<int32_t>(paths.size())} + result.zeilen1 + 1;
+  const int64_t bound = int64_t{static_cast<int32_t>(paths.size())} + result.data_rows + 1;
   for (int32_t row : rows_below) {
     if (row > bound) continue;
     const CellRow& below = table.Row(row);
-    for (uint32_t c = 1; c < below.Size() && static_cast<int32_t>(c) <= result.spalten1; ++c) {
+    for (uint32_t c = 1; c < below.Size() && static_cast<int32_t>(c) <= result.data_columns; ++c) {
       const std::string_view text = table.Cell(static_cast<int32_t>(c), row);
-      if (!IsClean(text)) table.SetCell(static_cast<int32_t>(c), row, Einzelzeichen(text));
+      if (!IsClean(text)) table.SetCell(static_cast<int32_t>(c), row, CleanText(text));
     }
   }
   return result;

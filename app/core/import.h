@@ -1,16 +1,14 @@
-// Impl./Concatenate without the window: every selected file is read completely (on worker
-// threads, each with its own reader) and placed into the grid strictly in selection order on
-// the calling thread:
-//  - file k (k counts the files read so far, from 1) with np = startposgrid1, used range
-//    U rows x V columns, R = U + 1 and C = min(V, 50): the grid gets R + np + k + 2 rows;
-//    sheet row Y goes to grid row Y + np + k, sheet column X to grid column X; row 1 of every
-//    file but the first is skipped; then F = R - 2 and startposgrid1 += F;
-//  - the grid has as many data columns as the widest file read (at most 50), so a narrower
+// The import without the window: every file is read completely (on worker threads, each with
+// its own reader) and its rows are placed into a new table strictly in the order given:
+//  - file k (k counts the files read so far, from 1) with p data rows before it, used range
+//    U rows x V columns, R = U + 1 and C = min(V, 50): the table gets R + p + k + 2 rows;
+//    sheet row Y goes to table row Y + p + k, sheet column X to table column X; row 1 of
+//    every file but the first is skipped; the file adds R - 2 data rows;
+//  - the table has as many data columns as the widest file read (at most 50), so a narrower
 //    later file loses nothing of the earlier ones;
-//  - a file that fails anywhere (open, sheet, a cell, no columns) places nothing and is
-//    marked "> access error"; the table is the one the readable files alone give;
-//  - every import starts afresh: grid emptied, startposgrid1 = 0, every state "all data
-//    added correctly".
+//  - a file that fails anywhere (open, sheet, a cell, no columns, any exception) places
+//    nothing and its outcome says why; the table is the one the readable files alone give;
+//  - the data columns are numbered in row 1 and every cell is cleaned.
 #pragma once
 
 #include <cstdint>
@@ -21,33 +19,19 @@
 #include <string_view>
 #include <vector>
 
-#include "grid_access.h"
+#include "cell_table.h"
+#include "file_outcome.h"
 #include "workbook.h"
 
 namespace acctsort::core {
-
-inline constexpr std::string_view kStateOk = "> all data added correctly";
-inline constexpr std::string_view kStateError = "> access error";
-// Data columns of the grid and of a merged workbook.
-inline constexpr int32_t kMaxDataColumns = 50;
-
-// The file-name part of a path ('/' and '\' both separate folders).
-std::string FileNamePart(std::string_view path);
-// What LabelDatnam shows for a file name: its last 50 bytes.
-std::string_view LabelName(std::string_view name);
-// The path without leading and trailing blanks and control characters.
-std::string_view TrimPath(std::string_view path);
 
 // Calls come on the thread that runs ImportFiles only.
 class ImportObserver {
  public:
   virtual ~ImportObserver() = default;
-  // File k (1-based selection index) is next to be placed; `name` is its file-name part.
+  // File k (1-based) is next to be placed; `name` is its file-name part.
   virtual void FileStarting(int32_t /*k*/, std::string_view /*name*/) {}
-  // File k is done. ok: F = added rows, C = the new startposgrid1 (the "F:" and "C:" labels);
-  // not ok: F and C are unchanged values to be ignored and `reason` says why.
-  virtual void FileDone(int32_t /*k*/, bool /*ok*/, int32_t /*F*/, int32_t /*C*/,
-                        std::string_view /*reason*/) {}
+  virtual void FileDone(int32_t /*k*/, const FileOutcome& /*outcome*/) {}
   // Every ~50 ms while waiting for a reader, and between placement steps.
   virtual void Pump() {}
   // Rows placed so far out of the rows of all files read so far.
@@ -57,46 +41,31 @@ class ImportObserver {
 using ApplicationFactory = std::function<std::unique_ptr<workbook::Application>()>;
 
 struct ImportOptions {
-  // Reader threads; 0 = one per core, at most one per file.
+  // Readers working at once; 0 = as many as the thread budget allows, at most one per file.
   unsigned threads = 0;
   // Creates the reader of one file; empty = workbook::CreateApplication().
   ApplicationFactory create_application;
-  // Run the column numbering and the cleaning (steps 6 and 9 of the command) before
-  // returning. Off only for tests of the bare placement.
+  // Number the columns and clean the cells. Off only for tests of the bare placement.
   bool number_and_clean = true;
 };
 
-struct FileResult {
-  bool ok = true;
-  std::string state{kStateOk};  // kStateOk or kStateError
-  std::string reason;           // why it failed; empty when ok
-  int32_t added = 0;            // F
-  int32_t startpos = 0;         // startposgrid1 after the file (C), when ok
-};
-
-struct ImportResult {
-  std::vector<FileResult> files;  // one per path, in selection order
-  int32_t spalten1 = 0;           // data columns numbered in row 1 (-1 when nothing was read)
-  int32_t zeilen1 = 0;            // row figure: startposgrid1 at the end
-  int32_t startposgrid1 = 0;
+struct ImportedTable {
+  CellTable table;
+  std::vector<FileOutcome> files;  // one per path, in the order given
+  int32_t data_columns = 0;        // columns numbered in row 1 (-1 when nothing was read)
+  int32_t data_rows = 0;           // data rows of all files read
   int32_t files_read = 0;
   bool AllOk() const { return files_read == static_cast<int32_t>(files.size()); }
 };
 
-// Runs steps 1, 5, 6, 8 and 9 of Impl./Concatenate on `grid`: empties it, reads and places
-// every file, numbers the columns (sgnum) and cleans the table (the same result as KorrSG with
-// spalten1, zeilen1 and the number of files; the cleaning is done as rows are placed). The
-// caller rebuilds its tree from the file states afterwards (step 7).
-ImportResult ImportFiles(std::span<const std::string> paths, GridAccess& grid,
-                         ImportObserver& observer, const ImportOptions& options = {});
+ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& observer,
+                          const ImportOptions& options = {});
 
-// Removes every row and column of the grid through its count setters. A large table's rows
-// are freed on a worker thread meanwhile (two million take most of a second), with `pump`
-// called about every 50 ms on this thread.
-void EmptyGrid(GridAccess& grid, const std::function<void()>& pump = {});
+// Column numbering: data columns = ColCount - 1, at most 50; row 1 gets "1".."N". Returns N.
+int32_t NumberColumns(CellTable& table);
 
-// Column numbering: spalten1 := ColCount - 1, at most 50; row 1 gets "1".."spalten1".
-// Returns spalten1.
-int32_t sgnum(GridAccess& grid);
+// Frees the rows on a worker thread (two million take most of a second), calling `pump` about
+// every 50 ms on this thread; small sets are freed here at once.
+void FreeRows(std::vector<CellRow> rows, const std::function<void()>& pump = {});
 
 }  // namespace acctsort::core

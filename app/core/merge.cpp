@@ -19,6 +19,7 @@ namespace {
 struct MergedWorkbook {
   bool ok = false;
   std::string reason;
+  std::vector<std::string> notes;
   std::vector<std::string> lines;
   int64_t count = 0;
 };
@@ -49,7 +50,11 @@ MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& f
     app->Open(std::string(TrimPath(path)));
     workbook::Worksheet& sheet = app->Worksheets(1);
     const int32_t rows = std::max(0, std::min(sheet.UsedRangeRows(), kMergeMaxRows));
-    const int32_t cols = std::max(0, std::min(sheet.UsedRangeColumns(), kMaxDataColumns));
+    const int32_t used_cols = sheet.UsedRangeColumns();
+    const int32_t cols = std::max(0, std::min(used_cols, kMaxDataColumns));
+    result.notes = sheet.Notes();
+    if (const std::string note = ColumnsLeftOutNote(used_cols); !note.empty())
+      result.notes.push_back(note);
     // Rows are handed over one after another: the reader need not be thread-safe. Cell k is
     // column k, as the in-process reader stores them.
     std::vector<CellRow> taken(static_cast<size_t>(rows));
@@ -87,15 +92,15 @@ MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& f
   return result;
 }
 
-// The merge file so far: every line goes to a private temporary file, and each save puts a
-// copy of it in place of the target by rename.
+// The merge file so far: the lines go to a private temporary file, which becomes the
+// target by one rename at the end.
 class MergeTarget {
  public:
-  MergeTarget(const fs::path& target) : target_(target) {
-    folder_ = target.parent_path();
-    if (folder_.empty()) folder_ = ".";
+  explicit MergeTarget(const fs::path& target) : target_(target) {
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
     try {
-      master_ = std::make_unique<TempFile>(folder_);
+      lines_ = std::make_unique<TempFile>(folder);
     } catch (const std::exception& e) {
       Fail(e.what());
     }
@@ -103,65 +108,46 @@ class MergeTarget {
 
   void Append(const std::vector<std::string>& slices) {
     for (const std::string& lines : slices) {
-      if (!master_) return;
+      if (!lines_) return;
       if (!lines.empty() &&
-          std::fwrite(lines.data(), 1, lines.size(), master_->Stream()) != lines.size()) {
-        Fail(master_->Path().string() + ": write failed");
-        master_.reset();
+          std::fwrite(lines.data(), 1, lines.size(), lines_->Stream()) != lines.size()) {
+        Fail(lines_->Path().string() + ": write failed");
+        lines_.reset();
       }
     }
   }
 
-  // Puts the lines so far in place of the target. With `last`, the private file itself goes.
-  void Save(bool last) {
-    if (!master_) {
-      if (error_.empty()) Fail("no lines to save");
-      failed_ = true;
-      return;
-    }
+  void Finish() {
+    if (!lines_) return;
     try {
-      if (last) {
-        master_->RenameOnto(target_);
-        master_.reset();
-        return;
-      }
-      if (std::fflush(master_->Stream()) != 0) throw std::runtime_error("write failed");
-      TempFile copy(folder_);
-      copy.Close();
-      std::error_code ec;
-      fs::copy_file(master_->Path(), copy.Path(), fs::copy_options::overwrite_existing, ec);
-      if (ec) throw std::runtime_error(target_.string() + ": " + ec.message());
-      copy.RenameOnto(target_);
+      lines_->RenameOnto(target_);
     } catch (const std::exception& e) {
       Fail(e.what());
     }
+    lines_.reset();
   }
 
-  bool Failed() const { return failed_; }
+  bool Failed() const { return !error_.empty(); }
   const std::string& Error() const { return error_; }
 
  private:
   void Fail(const std::string& why) {
-    failed_ = true;
-    if (error_.empty()) error_ = why;
+    if (error_.empty()) error_ = why.empty() ? "write failed" : why;
   }
 
   fs::path target_;
-  fs::path folder_;
-  std::unique_ptr<TempFile> master_;
-  bool failed_ = false;
+  std::unique_ptr<TempFile> lines_;
   std::string error_;
 };
 
 }  // namespace
 
 bool MergeResult::AllOk() const {
-  return std::all_of(files.begin(), files.end(), [](const MergeFileResult& f) { return f.ok; });
+  return std::all_of(files.begin(), files.end(), [](const FileOutcome& f) { return f.ok; });
 }
 
-MergeResult CopyExcelFiles(std::span<const std::string> source_files,
-                           const std::string& target_file, MergeObserver& observer,
-                           const MergeOptions& options) {
+MergeResult MergeFiles(std::span<const std::string> source_files, const std::string& target_file,
+                       MergeObserver& observer, const MergeOptions& options) {
   MergeResult result;
   if (source_files.size() < 2) {
     result.outcome = MergeOutcome::Refused;
@@ -170,7 +156,6 @@ MergeResult CopyExcelFiles(std::span<const std::string> source_files,
   result.files.resize(source_files.size());
   MergeTarget target{fs::path(target_file)};
   observer.Pump();
-  target.Save(false);  // the pass before the first workbook: an empty file
 
   const unsigned threads = WorkerCount(options.threads, source_files.size());
   const unsigned inner = std::max(1u, WorkerCount(0, SIZE_MAX) / threads);
@@ -183,23 +168,20 @@ MergeResult CopyExcelFiles(std::span<const std::string> source_files,
     observer.Pump();
     observer.FileStarting(index, std::string(TrimPath(FileNamePart(source_files[i]))));
     MergedWorkbook workbook = reader.Take(i, pump);
-    MergeFileResult& file = result.files[i];
+    FileOutcome& file = result.files[i];
     if (workbook.ok) {
       target.Append(workbook.lines);
       file.lines = workbook.count;
+      file.notes = std::move(workbook.notes);
       observer.LinesWritten(workbook.count, workbook.count);
     } else {
       file.ok = false;
-      file.state = kStateError;
       file.reason = std::move(workbook.reason);
     }
     workbook.lines = {};
-    // When the next workbook is already read, saving now would show nothing that saving after
-    // it does not: the target still only ever holds whole workbooks, in order.
-    const bool last = i + 1 == source_files.size();
-    if (last || !reader.Ready(i + 1)) target.Save(last);
-    observer.FileDone(index, file.ok, file.reason);
+    observer.FileDone(index, file);
   }
+  target.Finish();
   if (target.Failed()) {
     result.outcome = MergeOutcome::SaveFailed;
     result.save_error = target.Error();

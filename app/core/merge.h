@@ -1,12 +1,10 @@
-// Merge without the window: the first worksheet of every selected workbook, in selection
-// order, becomes lines "cell|cell|...|" + CR LF in one text file; every row 1..R (heading rows
-// included), at most 2,000,000 rows and 50 columns per workbook, each cell cleaned by
-// Einzelzeichen. A workbook that fails anywhere (open, sheet, counts, a cell) is marked
-// "> access error", adds no lines, and the merge goes on. The target is replaced atomically
-// (temporary file in the same folder + rename, which replaces a link planted at the path
-// rather than following it), so it always holds the complete lines of the workbooks merged
-// so far: first an empty file, then after each workbook, except that workbooks whose
-// successors are already read go out together with them.
+// The merge without the window: the first worksheet of every workbook, in the order given,
+// becomes lines "cell|cell|...|" + CR LF in one text file; every row 1..R (heading rows
+// included), at most 2,000,000 rows and 50 columns per workbook, each cell cleaned. A
+// workbook that fails anywhere (open, sheet, counts, a cell) adds no lines, its outcome says
+// why, and the merge goes on. The lines go to a temporary file in the target's folder, which
+// is synced and renamed onto the target once at the end: the target, whenever it exists,
+// holds whole workbooks in order, and a link planted at its path is replaced, not followed.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_outcome.h"
 #include "import.h"
 
 namespace acctsort::core {
@@ -24,16 +23,16 @@ inline constexpr int32_t kMergeMaxRows = 2000000;
 enum class MergeOutcome {
   Success,     // "Merging was successful in TARGET."
   Refused,     // fewer than two files: nothing read, the target untouched
-  SaveFailed,  // some replacement of the target failed (all workbooks were still read)
+  SaveFailed,  // the target could not be written (all workbooks were still read)
 };
 
-// Calls come on the thread that runs CopyExcelFiles only.
+// Calls come on the thread that runs MergeFiles only.
 class MergeObserver {
  public:
   virtual ~MergeObserver() = default;
-  // Workbook i (1-based) is next; `name` is its file-name part (for LabelDatnam).
+  // Workbook i (1-based) is next; `name` is its file-name part.
   virtual void FileStarting(int32_t /*i*/, std::string_view /*name*/) {}
-  virtual void FileDone(int32_t /*i*/, bool /*ok*/, std::string_view /*reason*/) {}
+  virtual void FileDone(int32_t /*i*/, const FileOutcome& /*outcome*/) {}
   // Every ~50 ms while waiting for a reader, and between workbooks.
   virtual void Pump() {}
   // Lines written of the current workbook, out of its R.
@@ -41,28 +40,19 @@ class MergeObserver {
 };
 
 struct MergeOptions {
-  unsigned threads = 0;  // readers working ahead; 0 = one per core
+  unsigned threads = 0;  // readers working ahead; 0 = as the thread budget allows
   ApplicationFactory create_application;
-};
-
-struct MergeFileResult {
-  bool ok = true;
-  std::string state{kStateOk};
-  std::string reason;
-  int64_t lines = 0;
 };
 
 struct MergeResult {
   MergeOutcome outcome = MergeOutcome::Success;
-  std::vector<MergeFileResult> files;  // empty when refused
-  std::string save_error;              // first failed save, when SaveFailed
+  std::vector<FileOutcome> files;  // empty when refused
+  std::string save_error;          // why the target could not be written, when SaveFailed
   bool AllOk() const;
 };
 
-// The merge proper (CopyExcelFiles): the file states and the outcome.
-MergeResult CopyExcelFiles(std::span<const std::string> source_files,
-                           const std::string& target_file, MergeObserver& observer,
-                           const MergeOptions& options = {});
+MergeResult MergeFiles(std::span<const std::string> source_files, const std::string& target_file,
+                       MergeObserver& observer, const MergeOptions& options = {});
 
 // The window's message for an outcome; `target` is the path named on success.
 std::string MergeMessage(MergeOutcome outcome, const std::string& target);

@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <exception>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace acctsort::core {
+
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 unsigned WorkerCount(unsigned wanted, size_t jobs) {
   unsigned n = wanted ? wanted : std::max(1u, std::thread::hardware_concurrency());

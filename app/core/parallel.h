@@ -18,6 +18,10 @@ namespace acctsort::core {
 // `jobs`, at least 1.
 unsigned WorkerCount(unsigned wanted, size_t jobs);
 
+// Hands memory freed by this process back to the system where the allocator keeps it (after
+// a large table was freed); does nothing elsewhere.
+void GiveBackFreedMemory();
+
 // Workers for a loop over `rows` rows of a table.
 unsigned ThreadsForRows(size_t rows);
 

@@ -30,7 +30,8 @@ using Collator = std::unique_ptr<UCollator, CollatorCloser>;
 Collator OpenCollator(const std::string& locale) {
   UErrorCode status = U_ZERO_ERROR;
   Collator collator(ucol_open(locale.c_str(), &status));
-  if (U_FAILURE(status)) throw std::runtime_error(std::string("collation: ") + u_errorName(status));
+  if (U_FAILURE(status) || !collator)
+    throw std::runtime_error(std::string("collation: ") + u_errorName(status));
   ucol_setStrength(collator.get(), UCOL_SECONDARY);
   return collator;
 }
@@ -53,6 +54,8 @@ void AppendCellKey(const UCollator* collator, std::string_view text, std::u16str
     const int32_t need =
         ucol_getSortKey(collator, reinterpret_cast<const UChar*>(utf16.data()), len16,
                         reinterpret_cast<uint8_t*>(out.data() + start), room);
+    // A key holds at least its 0 byte; none at all is ICU failing.
+    if (need <= 0) throw std::runtime_error("collation: no sort key");
     if (need <= room) {
       out.resize(start + static_cast<size_t>(need));
       return;
@@ -173,6 +176,17 @@ void ParallelStableSort(std::vector<T>& items, unsigned threads, Less less) {
   if (from != items.data()) items.swap(spare);
 }
 
+// Throws when ICU cannot compare: a sort on a failed comparison would pass as a success. The
+// rows themselves are moved only after all comparisons, so the table stays as it was.
+bool CollateLess(const UCollator* collator, std::string_view a, std::string_view b) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult result =
+      ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                       static_cast<int32_t>(b.size()), &status);
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("collation: ") + u_errorName(status));
+  return result == UCOL_LESS;
+}
+
 // A few rows with equal key cells: their texts compared directly, which stops at the first
 // difference (usually within the first cells).
 void SortSmallRun(std::span<Entry> run, const CellTable& table, const UCollator* collator) {
@@ -183,10 +197,7 @@ void SortSmallRun(std::span<Entry> run, const CellTable& table, const UCollator*
     texts[i].second = run[i].row;
   }
   std::stable_sort(texts.begin(), texts.end(), [&](const auto& a, const auto& b) {
-    UErrorCode status = U_ZERO_ERROR;
-    return ucol_strcollUTF8(collator, a.first.data(), static_cast<int32_t>(a.first.size()),
-                            b.first.data(), static_cast<int32_t>(b.first.size()),
-                            &status) == UCOL_LESS;
+    return CollateLess(collator, a.first, b.first);
   });
   for (size_t i = 0; i < run.size(); ++i) run[i].row = texts[i].second;
 }
@@ -216,10 +227,7 @@ void SortRun(std::span<Entry> run, const CellTable& table, const UCollator* coll
     // Equal as far as kept: compare the whole texts.
     RowText(table.Row(a.second), cols, a_text);
     RowText(table.Row(b.second), cols, b_text);
-    UErrorCode status = U_ZERO_ERROR;
-    return ucol_strcollUTF8(collator, a_text.data(), static_cast<int32_t>(a_text.size()),
-                            b_text.data(), static_cast<int32_t>(b_text.size()),
-                            &status) == UCOL_LESS;
+    return CollateLess(collator, a_text, b_text);
   };
   std::stable_sort(keyed.begin(), keyed.end(), less);
   for (size_t i = 0; i < run.size(); ++i) run[i].row = keyed[i].second;
@@ -227,7 +235,7 @@ void SortRun(std::span<Entry> run, const CellTable& table, const UCollator* coll
 
 }  // namespace
 
-std::optional<int32_t> CheckSortField(std::string_view text, int32_t spalten1) {
+std::optional<int32_t> CheckSortField(std::string_view text, int32_t data_columns) {
   if (text.empty() || text.size() > 2) return std::nullopt;
   size_t pos = 0;
   bool negative = false;
@@ -242,16 +250,15 @@ std::optional<int32_t> CheckSortField(std::string_view text, int32_t spalten1) {
     value = value * 10 + (text[pos] - '0');
   }
   if (negative) value = -value;
-  if (value < 1 || value > spalten1) return std::nullopt;
+  if (value < 1 || value > data_columns) return std::nullopt;
   return value;
 }
 
-void Korr(GridAccess& grid, int32_t sp1) {
-  CellTable& table = grid.Table();
+void ZeroFillColumn(CellTable& table, int32_t column) {
   const int32_t last = table.RowCount() - 1;
   if (last < kFirstSortedRow) return;
-  if (sp1 < 0 || sp1 >= table.ColCount()) throw std::out_of_range("Index out of range");
-  const uint32_t col = static_cast<uint32_t>(sp1);
+  if (column < 0 || column >= table.ColCount()) throw std::out_of_range("Index out of range");
+  const uint32_t col = static_cast<uint32_t>(column);
   static constexpr std::string_view kZeros = "000000000000000";
   const size_t rows = static_cast<size_t>(last - kFirstSortedRow + 1);
   // The longest text first, in slices side by side: each row is a miss in the cache.
@@ -277,7 +284,7 @@ void Korr(GridAccess& grid, int32_t sp1) {
       if (d < 1 || d > kZeros.size()) continue;
       filled.assign(kZeros.substr(0, d));
       filled.append(text);
-      table.SetCell(sp1, y, filled);
+      table.SetCell(column, y, filled);
     }
   });
 }
@@ -300,11 +307,10 @@ std::string CollationLocale() {
   return name;
 }
 
-void SortStringGrid(GridAccess& grid, int32_t ThatCol, const SortOptions& options) {
-  CellTable& table = grid.Table();
+void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
   const int32_t count_item = table.RowCount();
   if (count_item < kFirstSortedRow + 1) return;
-  if (ThatCol < 0 || ThatCol >= table.ColCount()) throw std::out_of_range("Index out of range");
+  if (column < 0 || column >= table.ColCount()) throw std::out_of_range("Index out of range");
   const std::string locale = options.locale ? *options.locale : CollationLocale();
   Collator probe = OpenCollator(locale);  // fails here, before any work, for a bad locale
   const size_t n = static_cast<size_t>(count_item - kFirstSortedRow);
@@ -329,7 +335,7 @@ void SortStringGrid(GridAccess& grid, int32_t ThatCol, const SortOptions& option
               offsets[t].push_back(arenas[t].size());
               AppendCellKey(collator.get(),
                             table.Row(kFirstSortedRow + static_cast<int32_t>(i))
-                                .Cell(static_cast<uint32_t>(ThatCol)),
+                                .Cell(static_cast<uint32_t>(column)),
                             utf16, arenas[t]);
             }
             offsets[t].push_back(arenas[t].size());

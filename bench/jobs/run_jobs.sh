@@ -73,7 +73,7 @@ measure "GNU sort -f de_DE.UTF-8 big csv" "$runs" 1 sort -f -t';' -k3,3 -o "$dat
 
 echo "== merge of the 5 workbooks vs reading them =="
 measure "acctsort merge" "$runs" 1 "$acctsort" merge --output "$data/mergefile.txt" "${xlsx[@]}"
-measure "acctsort read only" "$runs" 1 "$phases" --read-only "$data/out.csv" "${xlsx[@]}"
+measure "acctsort read only" "$runs" 1 "$phases" --read-only "${xlsx[@]}"
 
 echo "== phases of acctsort (one run each) =="
 "$phases" --sort 3 "$data/out.csv" "${xlsx[@]}"

@@ -219,13 +219,11 @@ TEST_F(OpenTest, ClearListResetsStateButNotTheFileButtons) {
   Open({"/x/a.xlsx"});
   form->EditSF->SetText("3");
   form->zustand1[1] = "> access error";
-  form->disp.Set(50, 2000000, "x");
   form->ButtonClearList->click();
   EXPECT_EQ(form->anzfiles1, 0);
   EXPECT_EQ(form->zustand1[1], "> all data added correctly");
   EXPECT_EQ(form->EditSF->Text(), "1");
   EXPECT_EQ(Buttons(), "1110000 ro");
-  EXPECT_EQ(form->disp.Get(50, 2000000), "");
 }
 
 using TreeTest = WindowTest;

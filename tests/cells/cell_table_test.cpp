@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace acctsort {
@@ -104,6 +105,67 @@ TEST(CellTable, TakeRowsEmptiesEveryRowAndKeepsTheCounts) {
   EXPECT_EQ(t.RowCount(), 3);
   EXPECT_EQ(t.ColCount(), 2);
   for (int r = 0; r < 3; ++r) EXPECT_TRUE(t.Row(r).Empty()) << r;
+}
+
+// One letter per cell: row r column c holds "<r><c>" when filled, so a moved cell tells
+// where it came from.
+CellTable Lettered(int cols, int rows) {
+  CellTable t;
+  t.SetColCount(cols);
+  t.SetRowCount(rows);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) t.SetCell(c, r, std::to_string(r) + std::to_string(c));
+  return t;
+}
+
+std::string Column(const CellTable& t, int col) {
+  std::string out;
+  for (int r = 0; r < t.RowCount(); ++r) out += std::string(t.Cell(col, r)) + " ";
+  return out;
+}
+
+std::string RowText(const CellTable& t, int row) {
+  std::string out;
+  for (int c = 0; c < t.ColCount(); ++c) out += std::string(t.Cell(c, row)) + " ";
+  return out;
+}
+
+TEST(CellTable, MoveRowsCarriesWholeRowsEitherWay) {
+  struct Case {
+    int from, count, to;
+    std::string col1;
+  };
+  const Case cases[] = {
+      {3, 2, 1, "01 31 41 11 21 51 "},  // back
+      {1, 2, 3, "01 31 41 11 21 51 "},  // on
+      {4, 2, 0, "41 51 01 11 21 31 "},  // the last rows to the top
+      {2, 0, 5, "01 11 21 31 41 51 "},  // nothing
+      {2, 3, 2, "01 11 21 31 41 51 "},
+  };
+  for (const Case& c : cases) {
+    CellTable t = Lettered(2, 6);
+    t.MoveRows(c.from, c.count, c.to);
+    EXPECT_EQ(Column(t, 1), c.col1) << c.from << " " << c.count << " " << c.to;
+  }
+  CellTable t = Lettered(2, 6);
+  for (auto [from, count, to] : std::vector<std::tuple<int, int, int>>{
+           {-1, 1, 0}, {0, -1, 0}, {5, 2, 0}, {0, 2, 5}, {0, 1, -1}}) {
+    EXPECT_THROW(t.MoveRows(from, count, to), std::out_of_range) << from << count << to;
+  }
+  EXPECT_EQ(Column(t, 1), "01 11 21 31 41 51 ");
+}
+
+TEST(CellTable, MoveColumnsRebuildsEveryRowAndSkipsShortOnes) {
+  CellTable t = Lettered(5, 3);
+  t.SetRow(1, CellRow());  // an empty row stays without a block
+  t.SetCell(4, 2, "");
+  t.MoveColumns(3, 2, 1);
+  EXPECT_EQ(RowText(t, 0), "00 03 04 01 02 ");
+  EXPECT_TRUE(t.Row(1).Empty());
+  EXPECT_EQ(RowText(t, 2), "20 23  21 22 ");
+  t.MoveColumns(1, 1, 4);
+  EXPECT_EQ(RowText(t, 0), "00 04 01 02 03 ");
+  EXPECT_THROW(t.MoveColumns(4, 2, 0), std::out_of_range);
 }
 
 }  // namespace

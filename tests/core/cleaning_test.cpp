@@ -31,24 +31,7 @@ TEST(Cleaning, TableOfTexts) {
       // A well-formed three-byte character that ends in the bytes of an umlaut goes whole.
       {"\xE2\xC3\x96x", "Öx"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Einzelzeichen(c.input), c.expected) << c.input;
-}
-
-TEST(Cleaning, KeysAllowedInTableOrder) {
-  ASSERT_EQ(KeysAllowed.size(), 94u);
-  EXPECT_EQ(KeysAllowed[0], "A");
-  EXPECT_EQ(KeysAllowed[26], "Ö");
-  EXPECT_EQ(KeysAllowed[29], "a");
-  EXPECT_EQ(KeysAllowed[70], "ß");
-  EXPECT_EQ(KeysAllowed[71], "1");
-  EXPECT_EQ(KeysAllowed[80], "0");
-  EXPECT_EQ(KeysAllowed[83], "§");
-  EXPECT_EQ(KeysAllowed[92], "@");
-  EXPECT_EQ(KeysAllowed[93], " ");
-  EXPECT_TRUE(In("ß", KeysAllowed));
-  EXPECT_FALSE(In("SS", KeysAllowed));
-  EXPECT_FALSE(In("a", std::span<const std::string_view>()));
-  EXPECT_FALSE(In("", KeysAllowed));
+  for (const Case& c : cases) EXPECT_EQ(CleanText(c.input), c.expected) << c.input;
 }
 
 // The reference: walk UTF-8 sequences and keep those found by the linear scan.
@@ -73,7 +56,7 @@ TEST(Cleaning, LookupAgreesWithLinearScanOnRandomBytes) {
       s.push_back(random() % 4 == 0 ? static_cast<char>(random() % 256)
                                     : alphabet[random() % alphabet.size()]);
     }
-    const std::string cleaned = Einzelzeichen(s);
+    const std::string cleaned = CleanText(s);
     ASSERT_EQ(cleaned, Reference(s)) << testing::PrintToString(s);
     ASSERT_EQ(IsClean(s), cleaned == s);
   }
@@ -87,35 +70,6 @@ TEST(Cleaning, Utf8SequenceLengths) {
   EXPECT_EQ(Utf8CharLength("\xED\xA0\x80", 0), 1u);  // surrogate
   EXPECT_EQ(Utf8CharLength("\xF4\x90\x80\x80", 0), 1u);
   EXPECT_EQ(Utf8CharLength("\xE2\x82", 0), 1u);  // cut short
-}
-
-TEST(KorrSG, CleansInsideTheBoundOnly) {
-  CellTable table;
-  TableGridAccess grid(table);
-  grid.SetColCount(4);
-  grid.SetRowCount(8);
-  for (int32_t c = 0; c < 4; ++c)
-    for (int32_t r = 0; r < 8; ++r) table.SetCell(c, r, "(x)");
-  // anzcol 2, rows 1 .. 1 + 3 + 1 = 5.
-  KorrSG(grid, 2, 3, 1);
-  for (int32_t c = 0; c < 4; ++c) {
-    for (int32_t r = 0; r < 8; ++r) {
-      const bool inside = c >= 1 && c <= 2 && r >= 1 && r <= 5;
-      EXPECT_EQ(table.Cell(c, r), inside ? "x" : "(x)") << c << "," << r;
-    }
-  }
-}
-
-TEST(KorrSG, BoundsBeyondTheGridAreIgnored) {
-  CellTable table;
-  TableGridAccess grid(table);
-  KorrSG(grid, 50, 100, 3);  // empty grid
-  grid.SetColCount(3);
-  grid.SetRowCount(20000);  // enough rows for several threads
-  for (int32_t r = 0; r < 20000; ++r) table.SetCell(1, r, "a\"b");
-  KorrSG(grid, 50, 100000, 3);
-  EXPECT_EQ(table.Cell(1, 0), "a\"b");
-  for (int32_t r = 1; r < 20000; ++r) ASSERT_EQ(table.Cell(1, r), "ab");
 }
 
 }  // namespace

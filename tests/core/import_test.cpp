@@ -17,30 +17,29 @@ class RecordingObserver : public ImportObserver {
   void FileStarting(int32_t k, std::string_view name) override {
     log += "start " + std::to_string(k) + " " + std::string(name) + "\n";
   }
-  void FileDone(int32_t k, bool ok, int32_t F, int32_t C, std::string_view reason) override {
+  void FileDone(int32_t k, const FileOutcome& outcome) override {
     log += "done " + std::to_string(k) +
-           (ok ? " F:" + std::to_string(F) + " C:" + std::to_string(C)
-               : " failed " + std::string(reason)) +
+           (outcome.ok ? " F:" + std::to_string(outcome.rows_added) +
+                             " C:" + std::to_string(outcome.rows_so_far)
+                       : " failed " + outcome.reason) +
            "\n";
   }
   std::string log;
 };
 
 struct Imported {
-  CellTable table;
-  ImportResult result;
+  ImportedTable result;
   std::string log;
 };
 
 Imported ImportBooks(const std::map<std::string, FakeBook>& books, std::vector<std::string> paths,
                      unsigned threads = 0) {
   Imported out;
-  TableGridAccess grid(out.table);
   RecordingObserver observer;
   ImportOptions options;
   options.threads = threads;
   options.create_application = testing::FakeFactory(books);
-  out.result = ImportFiles(paths, grid, observer, options);
+  out.result = ImportFiles(paths, observer, options);
   out.log = observer.log;
   return out;
 }
@@ -52,7 +51,7 @@ TEST(Import, TwoFilesOfTenAndFiveRows) {
   EXPECT_EQ(im.log,
             "start 1 a.xlsx\ndone 1 F:9 C:9\n"
             "start 2 b.xlsx\ndone 2 F:4 C:13\n");
-  const CellTable& t = im.table;
+  const CellTable& t = im.result.table;
   ASSERT_EQ(t.RowCount(), 19);
   ASSERT_EQ(t.ColCount(), 4);
   EXPECT_EQ(t.Cell(1, 1), "1");
@@ -66,19 +65,19 @@ TEST(Import, TwoFilesOfTenAndFiveRows) {
   EXPECT_TRUE(t.Row(18).Empty());
   for (int32_t r = 0; r < t.RowCount(); ++r) EXPECT_EQ(t.Cell(0, r), "");
   EXPECT_TRUE(t.Row(0).Empty());
-  EXPECT_EQ(im.result.spalten1, 3);
-  EXPECT_EQ(im.result.zeilen1, 13);
-  EXPECT_EQ(im.result.startposgrid1, 13);
+  EXPECT_EQ(im.result.data_columns, 3);
+  EXPECT_EQ(im.result.data_rows, 13);
+  EXPECT_EQ(im.result.data_rows, 13);
   EXPECT_TRUE(im.result.AllOk());
 }
 
 TEST(Import, OneFileWithHeaderAndThreeRows) {
   std::map<std::string, FakeBook> books{{"a.csv", NumberedBook(4, 3)}};
   const Imported im = ImportBooks(books, {"a.csv"});
-  EXPECT_EQ(im.table.RowCount(), 8);
-  EXPECT_EQ(im.table.ColCount(), 4);
-  EXPECT_EQ(im.table.Cell(2, 5), "r4c2");
-  EXPECT_TRUE(im.table.Row(6).Empty());
+  EXPECT_EQ(im.result.table.RowCount(), 8);
+  EXPECT_EQ(im.result.table.ColCount(), 4);
+  EXPECT_EQ(im.result.table.Cell(2, 5), "r4c2");
+  EXPECT_TRUE(im.result.table.Row(6).Empty());
   EXPECT_EQ(im.log, "start 1 a.csv\ndone 1 F:3 C:3\n");
 }
 
@@ -99,15 +98,15 @@ TEST(Import, FailedFilesArePlacedAsIfAbsent) {
                                                 {"a", "b", "bad_open"},
                                                 {"bad_cell", "a", "bad_open", "b", "missing"}}) {
     const Imported im = ImportBooks(books, paths);
-    ASSERT_EQ(im.table.RowCount(), reference.table.RowCount());
-    for (int32_t r = 0; r < im.table.RowCount(); ++r)
-      for (int32_t c = 0; c < im.table.ColCount(); ++c)
-        ASSERT_EQ(im.table.Cell(c, r), reference.table.Cell(c, r)) << c << "," << r;
+    ASSERT_EQ(im.result.table.RowCount(), reference.result.table.RowCount());
+    for (int32_t r = 0; r < im.result.table.RowCount(); ++r)
+      for (int32_t c = 0; c < im.result.table.ColCount(); ++c)
+        ASSERT_EQ(im.result.table.Cell(c, r), reference.result.table.Cell(c, r)) << c << "," << r;
     EXPECT_EQ(im.result.files_read, 2);
-    EXPECT_EQ(im.result.startposgrid1, 13);
+    EXPECT_EQ(im.result.data_rows, 13);
     for (size_t i = 0; i < paths.size(); ++i) {
       const bool bad = paths[i] != "a" && paths[i] != "b";
-      EXPECT_EQ(im.result.files[i].state, bad ? kStateError : kStateOk);
+      EXPECT_EQ(im.result.files[i].State(), bad ? kStateError : kStateOk);
       EXPECT_EQ(im.result.files[i].reason.empty(), !bad);
     }
   }
@@ -118,21 +117,47 @@ TEST(Import, NarrowerLaterFileKeepsEarlierColumns) {
   std::map<std::string, FakeBook> books{{"wide", NumberedBook(3, 5, "w")},
                                         {"narrow", NumberedBook(3, 2, "n")}};
   const Imported im = ImportBooks(books, {"wide", "narrow"});
-  EXPECT_EQ(im.table.ColCount(), 6);
-  EXPECT_EQ(im.result.spalten1, 5);
-  EXPECT_EQ(im.table.Cell(5, 1), "5");
-  EXPECT_EQ(im.table.Cell(5, 4), "wr3c5");
-  EXPECT_EQ(im.table.Cell(2, 6), "nr2c2");
-  EXPECT_EQ(im.table.Cell(3, 6), "");
+  EXPECT_EQ(im.result.table.ColCount(), 6);
+  EXPECT_EQ(im.result.data_columns, 5);
+  EXPECT_EQ(im.result.table.Cell(5, 1), "5");
+  EXPECT_EQ(im.result.table.Cell(5, 4), "wr3c5");
+  EXPECT_EQ(im.result.table.Cell(2, 6), "nr2c2");
+  EXPECT_EQ(im.result.table.Cell(3, 6), "");
 }
 
 TEST(Import, SixtyColumnsFillFifty) {
   std::map<std::string, FakeBook> books{{"w", NumberedBook(3, 60)}};
   const Imported im = ImportBooks(books, {"w"});
-  EXPECT_EQ(im.table.ColCount(), 51);
-  EXPECT_EQ(im.result.spalten1, 50);
-  EXPECT_EQ(im.table.Cell(50, 1), "50");
-  EXPECT_EQ(im.table.Cell(50, 2), "r1c50");
+  EXPECT_EQ(im.result.table.ColCount(), 51);
+  EXPECT_EQ(im.result.data_columns, 50);
+  EXPECT_EQ(im.result.table.Cell(50, 1), "50");
+  EXPECT_EQ(im.result.table.Cell(50, 2), "r1c50");
+  EXPECT_EQ(im.result.files[0].notes, std::vector<std::string>{"columns 51\u201360 left out"});
+  EXPECT_EQ(im.result.files[0].State(), kStateOk);
+}
+
+// Notes say what was stacked or dropped without a word before; the table is as without them.
+TEST(Import, NotesForColumnsLeftOutAndDifferingHeadings) {
+  FakeBook first{{{"Name", "Konto"}, {"a", "1"}}};
+  FakeBook same{{{"Name", "Konto|"}, {"b", "2"}}};  // equal once cleaned
+  FakeBook swapped{{{"Konto", "Name"}, {"3", "c"}}};
+  FakeBook wider{{{"Name", "Konto", "Extra"}, {"d", "4", "x"}}};
+  FakeBook just51 = NumberedBook(2, 51);
+  just51.rows[0] = {"Name", "Konto"};
+  just51.rows[0].resize(51);
+  std::map<std::string, FakeBook> books{
+      {"first", first}, {"same", same}, {"swapped", swapped}, {"wider", wider}, {"w51", just51}};
+  const Imported im = ImportBooks(books, {"missing", "first", "same", "swapped", "wider", "w51"});
+  using Notes = std::vector<std::string>;
+  EXPECT_EQ(im.result.files[0].notes, Notes{});
+  EXPECT_EQ(im.result.files[1].notes, Notes{});
+  EXPECT_EQ(im.result.files[2].notes, Notes{});
+  EXPECT_EQ(im.result.files[3].notes, Notes{"heading differs from the first file's"});
+  EXPECT_EQ(im.result.files[4].notes, Notes{"heading differs from the first file's"});
+  EXPECT_EQ(im.result.files[5].notes, Notes{"column 51 left out"});
+  EXPECT_EQ(im.result.files[3].Details(), "heading differs from the first file's");
+  EXPECT_EQ(im.result.files[3].State(), kStateOk);
+  EXPECT_EQ(im.result.table.Cell(1, 7), "3");
 }
 
 TEST(Import, NothingReadable) {
@@ -140,9 +165,9 @@ TEST(Import, NothingReadable) {
   no_columns.used_cols = 0;  // the added-rows division fails
   std::map<std::string, FakeBook> books{{"z", no_columns}};
   const Imported im = ImportBooks(books, {"z", "missing"});
-  EXPECT_EQ(im.table.RowCount(), 0);
-  EXPECT_EQ(im.table.ColCount(), 0);
-  EXPECT_EQ(im.result.spalten1, -1);
+  EXPECT_EQ(im.result.table.RowCount(), 0);
+  EXPECT_EQ(im.result.table.ColCount(), 0);
+  EXPECT_EQ(im.result.data_columns, -1);
   EXPECT_EQ(im.result.files_read, 0);
   EXPECT_FALSE(im.result.AllOk());
 }
@@ -152,13 +177,13 @@ TEST(Import, CleansEveryImportedCellAndLeavesTheNumbers) {
       {"a", FakeBook{{{"Name (x)", "\"q\""}, {"Müller & Co", "1|2"}}}},
       {"b", FakeBook{{{"skip"}, {"é'", "a\tb"}}}}};
   const Imported im = ImportBooks(books, {"a", "b"});
-  EXPECT_EQ(im.table.Cell(1, 2), "Name x");
-  EXPECT_EQ(im.table.Cell(2, 2), "q");
-  EXPECT_EQ(im.table.Cell(1, 3), "Müller  Co");
-  EXPECT_EQ(im.table.Cell(2, 3), "12");
-  EXPECT_EQ(im.table.Cell(1, 5), "");
-  EXPECT_EQ(im.table.Cell(2, 5), "ab");
-  EXPECT_EQ(im.table.Cell(2, 1), "2");
+  EXPECT_EQ(im.result.table.Cell(1, 2), "Name x");
+  EXPECT_EQ(im.result.table.Cell(2, 2), "q");
+  EXPECT_EQ(im.result.table.Cell(1, 3), "Müller  Co");
+  EXPECT_EQ(im.result.table.Cell(2, 3), "12");
+  EXPECT_EQ(im.result.table.Cell(1, 5), "");
+  EXPECT_EQ(im.result.table.Cell(2, 5), "ab");
+  EXPECT_EQ(im.result.table.Cell(2, 1), "2");
 }
 
 // Through the in-process reader: its rows go to the grid as stored, only dirty ones rebuilt.
@@ -167,10 +192,9 @@ TEST(Import, CsvRowsLandInGridColumnsCleaned) {
   std::string wide;
   for (int c = 1; c <= 52; ++c) wide += (c > 1 ? ";" : "") + std::string(c == 51 ? "x" : "");
   testing::WriteFile(dir / "a.csv", "h1;h2;h3\nplain;text;here\nok;\"a|b\";\"'\"\n" + wide + "\n");
-  CellTable table;
-  TableGridAccess grid(table);
   ImportObserver quiet;
-  const ImportResult r = ImportFiles(std::vector<std::string>{dir / "a.csv"}, grid, quiet);
+  const ImportedTable r = ImportFiles(std::vector<std::string>{dir / "a.csv"}, quiet);
+  const CellTable& table = r.table;
   ASSERT_TRUE(r.AllOk());
   EXPECT_EQ(table.ColCount(), 51);
   EXPECT_EQ(table.Cell(0, 2), "");
@@ -179,20 +203,6 @@ TEST(Import, CsvRowsLandInGridColumnsCleaned) {
   EXPECT_EQ(table.Cell(2, 4), "ab");
   EXPECT_EQ(table.Row(4).Size(), 3u);  // the last cell cleaned away, and with it the cell
   EXPECT_EQ(table.Row(5).Size(), 0u);  // column 51 is beyond the fifty taken
-}
-
-TEST(Import, RepeatedImportStartsAfresh) {
-  std::map<std::string, FakeBook> books{{"a", NumberedBook(10, 3)}, {"b", NumberedBook(5, 3)}};
-  CellTable table;
-  TableGridAccess grid(table);
-  ImportObserver quiet;
-  ImportOptions options;
-  options.create_application = testing::FakeFactory(books);
-  const std::vector<std::string> paths{"a", "b"};
-  ImportFiles(paths, grid, quiet, options);
-  const ImportResult again = ImportFiles(paths, grid, quiet, options);
-  EXPECT_EQ(again.startposgrid1, 13);
-  EXPECT_EQ(table.RowCount(), 19);
 }
 
 // Many files read on several threads land in selection order.
@@ -208,61 +218,10 @@ TEST(Import, ManyFilesOnThreadsKeepSelectionOrder) {
   const Imported one = ImportBooks(books, paths, 1);
   const Imported many = ImportBooks(books, paths, 8);
   EXPECT_EQ(one.log, many.log);
-  ASSERT_EQ(one.table.RowCount(), many.table.RowCount());
-  for (int32_t r = 0; r < one.table.RowCount(); ++r)
-    for (int32_t c = 0; c < one.table.ColCount(); ++c)
-      ASSERT_EQ(one.table.Cell(c, r), many.table.Cell(c, r));
-}
-
-// Like the window's grid: a shadow of the counts (its colour matrix) that only the setters
-// update, so any count change behind their back shows.
-class ShadowGrid : public GridAccess {
- public:
-  int32_t ColCount() const override { return table.ColCount(); }
-  int32_t RowCount() const override { return table.RowCount(); }
-  void SetColCount(int32_t n) override {
-    EXPECT_EQ(table.ColCount(), cols);
-    table.SetColCount(n);
-    cols = n;
-  }
-  void SetRowCount(int32_t n) override {
-    EXPECT_EQ(table.RowCount(), rows);
-    table.SetRowCount(n);
-    rows = n;
-  }
-  CellTable& Table() override { return table; }
-  const CellTable& Table() const override { return table; }
-  CellTable table;
-  int32_t rows = 0, cols = 0;
-};
-
-TEST(Import, CountsChangeOnlyThroughTheGridsSetters) {
-  std::map<std::string, FakeBook> books{{"a", NumberedBook(10, 3)}, {"b", NumberedBook(5, 6)}};
-  ShadowGrid grid;
-  grid.SetColCount(5);
-  grid.SetRowCount(5);
-  ImportObserver quiet;
-  ImportOptions options;
-  options.create_application = testing::FakeFactory(books);
-  const std::vector<std::string> paths{"a", "b"};
-  for (int round = 0; round < 2; ++round) {
-    ImportFiles(paths, grid, quiet, options);
-    EXPECT_EQ(grid.rows, grid.table.RowCount());
-    EXPECT_EQ(grid.cols, grid.table.ColCount());
-    EXPECT_EQ(grid.rows, 19);
-    EXPECT_EQ(grid.cols, 7);
-  }
-}
-
-TEST(Import, EmptyGridThroughTheSetters) {
-  ShadowGrid grid;
-  grid.SetColCount(3);
-  grid.SetRowCount(70000);  // large enough to be freed on a worker thread
-  for (int32_t r = 0; r < 70000; ++r) grid.table.SetCell(1, r, "x");
-  EmptyGrid(grid, [] {});
-  EXPECT_EQ(grid.rows, 0);
-  EXPECT_EQ(grid.cols, 0);
-  EXPECT_EQ(grid.table.RowCount(), 0);
+  ASSERT_EQ(one.result.table.RowCount(), many.result.table.RowCount());
+  for (int32_t r = 0; r < one.result.table.RowCount(); ++r)
+    for (int32_t c = 0; c < one.result.table.ColCount(); ++c)
+      ASSERT_EQ(one.result.table.Cell(c, r), many.result.table.Cell(c, r));
 }
 
 TEST(Import, NamesAndPaths) {
@@ -270,9 +229,6 @@ TEST(Import, NamesAndPaths) {
   EXPECT_EQ(FileNamePart("/a/b/in.csv"), "in.csv");
   EXPECT_EQ(FileNamePart("in.csv"), "in.csv");
   EXPECT_EQ(TrimPath(" \t/a b.csv\r\n"), "/a b.csv");
-  const std::string longname(60, 'x');
-  EXPECT_EQ(LabelName(longname).size(), 50u);
-  EXPECT_EQ(LabelName("short"), "short");
 }
 
 }  // namespace

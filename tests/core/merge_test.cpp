@@ -1,8 +1,12 @@
 #include "merge.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "disp.h"
+#include <fstream>
+
 #include "fake_workbook.h"
 #include "temp_dir.h"
 
@@ -36,7 +40,7 @@ Merged MergeBooks(const std::map<std::string, FakeBook>& books, std::vector<std:
   MergeOptions options;
   options.create_application = testing::FakeFactory(books);
   Merged m;
-  m.result = CopyExcelFiles(paths, target, observer, options);
+  m.result = MergeFiles(paths, target, observer, options);
   m.text = fs::exists(target) ? ReadFile(target) : "<none>";
   m.names = observer.log;
   return m;
@@ -78,10 +82,10 @@ TEST(Merge, FailedWorkbooksAddNothingAndTheMergeGoesOn) {
   EXPECT_EQ(m.result.outcome, MergeOutcome::Success);
   EXPECT_EQ(m.text, "1|\r\n2|\r\n");
   ASSERT_EQ(m.result.files.size(), 4u);
-  EXPECT_EQ(m.result.files[1].state, kStateError);
-  EXPECT_EQ(m.result.files[2].state, kStateError);
+  EXPECT_EQ(m.result.files[1].State(), kStateError);
+  EXPECT_EQ(m.result.files[2].State(), kStateError);
   EXPECT_EQ(m.result.files[2].reason, "sheet1.xml: bad cell");
-  EXPECT_EQ(m.result.files[3].state, kStateOk);
+  EXPECT_EQ(m.result.files[3].State(), kStateOk);
   EXPECT_FALSE(m.result.AllOk());
 
   m = MergeBooks(books, {"missing", "bad"}, dir / "m.txt");
@@ -108,7 +112,7 @@ TEST(Merge, MissingFolderStillReadsEveryWorkbook) {
   const Merged m = MergeBooks(books, {"a", "missing"}, dir / "no/m.txt");
   EXPECT_EQ(m.result.outcome, MergeOutcome::SaveFailed);
   EXPECT_EQ(m.names, "1:a 2:missing ");
-  EXPECT_EQ(m.result.files[1].state, kStateError);
+  EXPECT_EQ(m.result.files[1].State(), kStateError);
   EXPECT_FALSE(fs::exists(dir / "no"));
   EXPECT_EQ(MergeMessage(m.result.outcome, ""),
             "Merging was not successful. No new File transfered.");
@@ -126,39 +130,78 @@ TEST(Merge, ReplacesALinkAtTheTargetInsteadOfFollowingIt) {
   EXPECT_EQ(ReadFile(dir / "victim"), "untouched");
 }
 
-// Whenever one looks, the target holds the whole lines of the first workbooks, in order.
-class Snapshots : public MergeObserver {
+// Ends the process at its n-th call, as a crash or a kill at that moment would.
+class DiesAt : public MergeObserver {
  public:
-  explicit Snapshots(std::string target) : target_(std::move(target)) {}
-  void FileStarting(int32_t, std::string_view) override { seen.push_back(ReadFile(target_)); }
-  void Pump() override { seen.push_back(ReadFile(target_)); }
-  std::vector<std::string> seen;
+  explicit DiesAt(int n) : n_(n) {}
+  void FileStarting(int32_t, std::string_view) override { Tick(); }
+  void FileDone(int32_t, const FileOutcome&) override { Tick(); }
+  void Pump() override { Tick(); }
+  void LinesWritten(int64_t, int64_t) override { Tick(); }
 
  private:
-  std::string target_;
+  void Tick() {
+    if (++calls_ == n_) ::kill(::getpid(), SIGKILL);
+  }
+  int n_;
+  int calls_ = 0;
 };
 
-TEST(Merge, TargetHoldsCompleteLinesAfterEveryWorkbook) {
+// Killed at any moment, the merge leaves the target as it was or holding every workbook.
+TEST(Merge, TargetIsTheOldOneOrCompleteWhereverTheMergeDies) {
   TempDir dir;
   std::map<std::string, FakeBook> books{
-      {"a", FakeBook{{{"1"}}}}, {"b", FakeBook{{{"2"}}}}, {"c", FakeBook{{{"3"}}}}};
-  const std::vector<std::string> prefixes{"old", "", "1|\r\n", "1|\r\n2|\r\n",
-                                          "1|\r\n2|\r\n3|\r\n"};
-  for (const unsigned threads : {1u, 4u}) {
+      {"a", NumberedBook(300, 4, "a")}, {"b", NumberedBook(200, 4, "b")}, {"c", FakeBook{{{"3"}}}}};
+  const std::vector<std::string> paths{"a", "missing", "b", "c"};
+  MergeOptions options;
+  options.create_application = testing::FakeFactory(books);
+  DiesAt never(0);
+  MergeFiles(paths, dir / "complete.txt", never, options);
+  const std::string complete = ReadFile(dir / "complete.txt");
+  for (int n = 1; n <= 40; ++n) {
     WriteFile(dir / "m.txt", "old");
-    Snapshots snapshots(dir / "m.txt");
-    MergeOptions options;
-    options.threads = threads;
-    options.create_application = testing::FakeFactory(books);
-    const std::vector<std::string> paths{"a", "missing", "b", "c"};
-    CopyExcelFiles(paths, dir / "m.txt", snapshots, options);
-    size_t at = 0;
-    for (const std::string& seen : snapshots.seen) {
-      while (at < prefixes.size() && prefixes[at] != seen) ++at;
-      ASSERT_LT(at, prefixes.size()) << "not a prefix in order: " << seen;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      DiesAt dies(n);
+      MergeFiles(paths, dir / "m.txt", dies, options);
+      ::_exit(0);
     }
-    EXPECT_EQ(ReadFile(dir / "m.txt"), prefixes.back());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string seen = ReadFile(dir / "m.txt");
+    EXPECT_TRUE(seen == "old" || seen == complete) << "killed at call " << n << ": " << seen;
   }
+}
+
+// Bytes this process has written so far (through any system call).
+uint64_t BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return 0;
+}
+
+// Each workbook's lines are written once, not the whole target again after every workbook.
+TEST(Merge, WritesEachLineOnce) {
+  TempDir dir;
+  std::map<std::string, FakeBook> books;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "book" + std::to_string(i);
+    books[name] = NumberedBook(400, 10, name);
+    paths.push_back(name);
+  }
+  MergeOptions options;
+  options.create_application = testing::FakeFactory(books);
+  MergeObserver quiet;
+  const uint64_t before = BytesWritten();
+  MergeFiles(paths, dir / "m.txt", quiet, options);
+  const uint64_t written = BytesWritten() - before;
+  const uint64_t size = fs::file_size(dir / "m.txt");
+  EXPECT_LT(written, 2 * size) << written << " bytes written for " << size;
 }
 
 TEST(Merge, RowCapOfTwoMillion) {
@@ -171,24 +214,6 @@ TEST(Merge, RowCapOfTwoMillion) {
   EXPECT_EQ(m.result.files[0].lines, kMergeMaxRows);
   EXPECT_EQ(m.text.size(), 6 + 3 * (kMergeMaxRows - 1) + 6u);
   EXPECT_EQ(m.text.substr(m.text.size() - 6), "end|\r\n");
-}
-
-TEST(Disp, BoundsAndClear) {
-  Disp disp;
-  EXPECT_TRUE(disp.Empty());
-  disp.Clear();
-  EXPECT_EQ(disp.Get(50, 2000000), "");
-  disp.Set(50, 2000000, "x");
-  disp.Set(1, 1, "y");
-  EXPECT_EQ(disp.Get(50, 2000000), "x");
-  EXPECT_EQ(disp.Get(1, 2), "");
-  EXPECT_THROW(disp.Get(51, 0), std::out_of_range);
-  EXPECT_THROW(disp.Set(0, 2000001, "z"), std::out_of_range);
-  EXPECT_THROW(disp.Get(-1, 0), std::out_of_range);
-  disp.Clear();
-  EXPECT_TRUE(disp.Empty());
-  EXPECT_EQ(disp.Get(50, 2000000), "");
-  EXPECT_EQ(disp.Get(1, 1), "");
 }
 
 }  // namespace

@@ -42,30 +42,26 @@ std::vector<std::string> ColumnOf(const CellTable& t, int32_t col = 1) {
   return out;
 }
 
-TEST(Korr, ZeroFillLimits) {
+TEST(ZeroFill, ZeroFillLimits) {
   const std::string longest(20, 'x');
   CellTable t = Column({longest, "12345", "1234", "", "-5" + std::string(14, 'y'), "z"});
-  TableGridAccess grid(t);
-  Korr(grid, 1);
+  ZeroFillColumn(t, 1);
   EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{longest, std::string(15, '0') + "12345", "1234",
                                                    "", "0000-5" + std::string(14, 'y'), "z"}));
   EXPECT_EQ(t.Cell(1, 2), "head");
 
   CellTable signs = Column({"1000", "-5", "", "7"});
-  TableGridAccess signs_grid(signs);
-  Korr(signs_grid, 1);
+  ZeroFillColumn(signs, 1);
   EXPECT_EQ(ColumnOf(signs), (std::vector<std::string>{"1000", "00-5", "", "0007"}));
 
   CellTable same = Column({"ab", "cd"});
-  TableGridAccess same_grid(same);
-  Korr(same_grid, 1);
+  ZeroFillColumn(same, 1);
   EXPECT_EQ(ColumnOf(same), (std::vector<std::string>{"ab", "cd"}));
 }
 
-TEST(Korr, LengthsAreBytes) {
+TEST(ZeroFill, LengthsAreBytes) {
   CellTable t = Column({"ä", "abc"});  // "ä" is two bytes
-  TableGridAccess grid(t);
-  Korr(grid, 1);
+  ZeroFillColumn(t, 1);
   EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"0ä", "abc"}));
 }
 
@@ -77,8 +73,7 @@ SortOptions Root() {
 
 TEST(Sort, EmptyRowsFirstThenKeysCaseInsensitive) {
   CellTable t = Column({"b", "", "C", "a", "", "Ab"});
-  TableGridAccess grid(t);
-  SortStringGrid(grid, 1, Root());
+  SortRows(t, 1, Root());
   EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"", "", "a", "Ab", "b", "C"}));
   EXPECT_EQ(t.Cell(1, 1), "1");
   EXPECT_EQ(t.Cell(1, 2), "head");
@@ -86,9 +81,8 @@ TEST(Sort, EmptyRowsFirstThenKeysCaseInsensitive) {
 
 TEST(Sort, ZeroFilledNumbersSortNumerically) {
   CellTable t = Column({"10", "9", "100", "1"});
-  TableGridAccess grid(t);
-  Korr(grid, 1);
-  SortStringGrid(grid, 1, Root());
+  ZeroFillColumn(t, 1);
+  SortRows(t, 1, Root());
   EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"001", "009", "010", "100"}));
 }
 
@@ -101,8 +95,7 @@ TEST(Sort, EqualKeysOrderedByRowTextAndEqualRowsKeepOrder) {
     t.SetCell(1, 3 + i, rows[i][0]);
     t.SetCell(2, 3 + i, rows[i][1]);
   }
-  TableGridAccess grid(t);
-  SortStringGrid(grid, 1, Root());
+  SortRows(t, 1, Root());
   // Rows 3, 4, 5 differ from each other only in case: they keep their order.
   std::vector<std::string> got;
   for (int32_t r = 3; r < 8; ++r)
@@ -117,39 +110,36 @@ TEST(Sort, RowsZeroToTwoFixedAndSmallGridsUnchanged) {
   t.SetCell(1, 0, "z");
   t.SetCell(1, 1, "y");
   t.SetCell(1, 2, "x");
-  TableGridAccess grid(t);
-  SortStringGrid(grid, 1, Root());
-  Korr(grid, 1);
+  SortRows(t, 1, Root());
+  ZeroFillColumn(t, 1);
   EXPECT_EQ(t.Cell(1, 0), "z");
   EXPECT_EQ(t.Cell(1, 2), "x");
   t.SetRowCount(5);
   t.SetCell(1, 3, "b");
   t.SetCell(1, 4, "a");
-  SortStringGrid(grid, 1, Root());
+  SortRows(t, 1, Root());
   EXPECT_EQ(t.Cell(1, 0), "z");
   EXPECT_EQ(t.Cell(1, 1), "y");
   EXPECT_EQ(t.Cell(1, 2), "x");
   EXPECT_EQ(t.Cell(1, 3), "a");
-  EXPECT_THROW(SortStringGrid(grid, 5, Root()), std::out_of_range);
+  EXPECT_THROW(SortRows(t, 5, Root()), std::out_of_range);
 }
 
 TEST(Sort, SecondRunChangesNothing) {
   CellTable t = Column({"10", "9", "", "abc", "ABC", "x" + std::string(20, 'y'), "-5", "Äb"});
-  TableGridAccess grid(t);
-  Korr(grid, 1);
-  SortStringGrid(grid, 1, Root());
+  ZeroFillColumn(t, 1);
+  SortRows(t, 1, Root());
   const std::vector<std::string> once = ColumnOf(t);
-  Korr(grid, 1);
-  SortStringGrid(grid, 1, Root());
+  ZeroFillColumn(t, 1);
+  SortRows(t, 1, Root());
   EXPECT_EQ(ColumnOf(t), once);
 }
 
 TEST(Sort, GermanCollationAndAccents) {
   CellTable t = Column({"Zebra", "Äpfel", "Apfel", "öl", "Ol", "resume", "résumé", "Resume"});
-  TableGridAccess grid(t);
   SortOptions de;
   de.locale = "de_DE";
-  SortStringGrid(grid, 1, de);
+  SortRows(t, 1, de);
   EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"Apfel", "Äpfel", "Ol", "öl", "resume", "Resume",
                                                    "résumé", "Zebra"}));
 }
@@ -217,11 +207,10 @@ TEST(Sort, AgreesWithDirectCollationOnRandomTables) {
     // Thread counts that give odd slice counts and merges cut into several pieces.
     for (const unsigned threads : {0u, 3u, 7u}) {
       CellTable copy = t;
-      TableGridAccess grid(copy);
       SortOptions de;
       de.locale = "de";
       de.threads = threads;
-      SortStringGrid(grid, key, de);
+      SortRows(copy, key, de);
       for (int32_t i = 0; i < rows; ++i) {
         const int32_t from = expected[static_cast<size_t>(i)];
         for (int32_t c = 1; c < cols; ++c)

@@ -111,6 +111,42 @@ TEST_F(StringGridPaintTest, AThrowingDrawHandlerGivesOneErrorBoxAfterThePaint) {
   EXPECT_EQ(boxes.requests[0].text, "draw failed");
 }
 
+TEST_F(StringGridPaintTest, ACellThatThrowsLeavesTheOthersPaintedAndOneBoxForRepeatedFailures) {
+  acctsort::testing::MessageBoxRecorder boxes;
+  grid.OnDrawCell = [](TObject*, int col, int row, const TRect&, TGridDrawState) {
+    if (col == 2 && row == 2) throw Exception("cell failed");
+  };
+  // The box's own event loop repaints the grid underneath it, failing again.
+  int repaints_inside_the_box = 0;
+  toolkit::SetMessageBoxHandler([&](const toolkit::MessageBoxRequest& request) {
+    boxes.requests.push_back(request);
+    for (int i = 0; i < 3; ++i, ++repaints_inside_the_box) {
+      grid.Refresh();
+      QApplication::processEvents();
+    }
+    return mrOK;
+  });
+  Paint();
+  const auto& last = grid.drawn.back();
+  EXPECT_GT(last.row, 2);  // painting went on past the failing cell
+  for (int i = 0; i < 3; ++i) {
+    Paint();
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(boxes.requests.size(), 1u);
+  EXPECT_EQ(boxes.requests[0].text, "cell failed");
+  EXPECT_EQ(repaints_inside_the_box, 3);
+
+  // A pass without an error re-arms the report.
+  auto failing = grid.OnDrawCell;
+  grid.OnDrawCell = nullptr;
+  Paint();
+  grid.OnDrawCell = failing;
+  Paint();
+  QApplication::processEvents();
+  EXPECT_EQ(boxes.requests.size(), 2u);
+}
+
 TEST_F(StringGridPaintTest, CellRectanglesTakeInTheLinesAroundTheCell) {
   grid.SetColWidths(1, 100);
   const TRect r = grid.CellRect(1, 1);

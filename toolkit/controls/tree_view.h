@@ -17,6 +17,9 @@ class TTreeNode : public QTreeWidgetItem {
   explicit TTreeNode(const std::string& text);
   std::string Text() const { return text(0).toStdString(); }
   bool Selected() const { return isSelected(); }
+  // Shown when the pointer rests on the node (while the tree's ToolTips is on).
+  std::string Hint() const { return toolTip(0).toStdString(); }
+  void SetHint(const std::string& hint) { setToolTip(0, QString::fromStdString(hint)); }
   // The node's row across the whole tree (text_only false) or the rectangle of its text,
   // in the tree's viewport pixels, inclusive; empty when the node is not shown.
   TRect DisplayRect(bool text_only) const;

@@ -1,11 +1,13 @@
 // The job with DuckDB: node duckdb_job.mjs OUT SORTCOL COLS FILE...
 // read_csv of every file (all text), every column cleaned with regexp_replace, ORDER BY the
-// sort column with the ICU collation 'de', COPY to a semicolon CSV.
+// sort column with the ICU collation 'de', COPY to a semicolon CSV. DUCKDB_THREADS sets the
+// number of threads (default: one per core).
 import { DuckDBInstance } from '@duckdb/node-api';
 
 const [out, sortCol, cols, ...files] = process.argv.slice(2);
 const n = Number(cols);
-const instance = await DuckDBInstance.create(':memory:');
+const options = process.env.DUCKDB_THREADS ? { threads: process.env.DUCKDB_THREADS } : {};
+const instance = await DuckDBInstance.create(':memory:', options);
 const conn = await instance.connect();
 const list = files.map(f => `'${f}'`).join(', ');
 const pattern = `'[^A-Za-z0-9ÄÖÜäöüß,;.:\\-_<>+*#=?!§$%/\\\\{}\\[\\]@ ]'`;

@@ -1,0 +1,238 @@
+#include "collation_keys.h"
+
+#include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
+#include <unicode/uset.h>
+#include <unicode/ustring.h>
+
+#include <stdexcept>
+
+namespace acctsort::core {
+namespace {
+
+// The table covers Latin letters (below U+0250) and general punctuation with the currency
+// signs (U+2000..U+20CF), which is nearly all that account data holds.
+constexpr uint32_t kLatinEnd = 0x250;
+constexpr uint32_t kPunctuationBegin = 0x2000, kPunctuationEnd = 0x20D0;
+constexpr size_t kTableSize = kLatinEnd + (kPunctuationEnd - kPunctuationBegin);
+constexpr uint8_t kLevelSeparator = 0x01;
+
+size_t TableIndex(uint32_t cp) {
+  if (cp < kLatinEnd) return cp;
+  if (cp >= kPunctuationBegin && cp < kPunctuationEnd) return kLatinEnd + cp - kPunctuationBegin;
+  return kTableSize;
+}
+
+uint32_t CodePointAt(size_t index) {
+  return index < kLatinEnd ? static_cast<uint32_t>(index)
+                           : static_cast<uint32_t>(index - kLatinEnd + kPunctuationBegin);
+}
+
+void Check(UErrorCode status) {
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("collation: ") + u_errorName(status));
+}
+
+// Appends the bytes of a weight without its trailing zero bytes; the sort key does the same
+// (weights never hold a zero byte inside and none is a prefix of another).
+void AppendWeight(uint32_t weight, int bytes, std::string& out) {
+  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+    const auto b = static_cast<char>((weight >> shift) & 0xFF);
+    if (b == 0) return;
+    out.push_back(b);
+  }
+}
+
+void ToUtf16(std::string_view text, std::u16string& utf16) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t len16 = 0;
+  utf16.resize(text.size() + 1);
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(utf16.data()), static_cast<int32_t>(utf16.size()),
+                       &len16, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
+                       &status);
+  Check(status);
+  utf16.resize(static_cast<size_t>(len16));
+}
+
+// The collation elements of a UTF-16 text as (primary, secondary) pairs, joined from the
+// iterator's two halves of a long element.
+template <typename Visit>
+void ForEachElement(const UCollator* collator, const std::u16string& utf16, Visit visit) {
+  UErrorCode status = U_ZERO_ERROR;
+  UCollationElements* it = ucol_openElements(collator, reinterpret_cast<const UChar*>(utf16.data()),
+                                             static_cast<int32_t>(utf16.size()), &status);
+  Check(status);
+  struct Closer {
+    UCollationElements* it;
+    ~Closer() { ucol_closeElements(it); }
+  } closer{it};
+  auto continuation = [](uint32_t ce) { return (ce & 0xC0) == 0xC0; };
+  int32_t ce = ucol_next(it, &status);
+  while (ce != UCOL_NULLORDER) {
+    Check(status);
+    const auto first = static_cast<uint32_t>(ce);
+    uint32_t second = 0;
+    ce = ucol_next(it, &status);
+    if (ce != UCOL_NULLORDER && continuation(static_cast<uint32_t>(ce))) {
+      second = static_cast<uint32_t>(ce);
+      ce = ucol_next(it, &status);
+    }
+    visit((first & 0xFFFF0000u) | (second >> 16), (first & 0xFF00u) | ((second >> 8) & 0xFFu));
+  }
+  Check(status);
+}
+
+}  // namespace
+
+void CollationKeys::Closer::operator()(UCollator* c) const {
+  ucol_close(c);
+}
+
+CollationKeys::CollationKeys(const std::string& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  collator_.reset(ucol_open(locale.c_str(), &status));
+  Check(status);
+  ucol_setStrength(collator_.get(), UCOL_SECONDARY);
+  BuildTable();
+}
+
+CollationKeys::~CollationKeys() = default;
+
+void CollationKeys::Encode(uint32_t primary, uint32_t secondary, std::string& primaries,
+                           std::string& secondaries) {
+  if (primary != 0) AppendWeight(primary, 4, primaries);
+  if (secondary != 0) AppendWeight(secondary, 2, secondaries);
+}
+
+void CollationKeys::BuildTable() {
+  // Settings under which a text's weights are not simply its code points' weights in a row
+  // (or that the secondary level would change) leave the table out.
+  const UCollator* c = collator_.get();
+  UErrorCode status = U_ZERO_ERROR;
+  const bool plain = ucol_getAttribute(c, UCOL_ALTERNATE_HANDLING, &status) == UCOL_NON_IGNORABLE &&
+                     ucol_getAttribute(c, UCOL_FRENCH_COLLATION, &status) == UCOL_OFF &&
+                     ucol_getAttribute(c, UCOL_CASE_LEVEL, &status) == UCOL_OFF &&
+                     ucol_getAttribute(c, UCOL_NORMALIZATION_MODE, &status) == UCOL_OFF &&
+                     ucol_getAttribute(c, UCOL_NUMERIC_COLLATION, &status) == UCOL_OFF &&
+                     ucol_getReorderCodes(c, nullptr, 0, &status) == 0;
+  if (U_FAILURE(status) || !plain) return;  // no table: every key from ICU
+
+  // A code point that can continue a contraction (or follow a prefix) depends on what stands
+  // before it; it is left to ICU whenever the contraction could start in the table.
+  std::vector<bool> context(kTableSize, false);
+  USet* contractions = uset_openEmpty();
+  ucol_getContractionsAndExpansions(c, contractions, nullptr, true, &status);
+  if (U_SUCCESS(status)) {
+    std::u16string item;
+    for (int32_t i = 0; i < uset_getItemCount(contractions); ++i) {
+      UChar32 start = 0, end = 0;
+      item.resize(64);
+      UErrorCode item_status = U_ZERO_ERROR;
+      int32_t len = uset_getItem(contractions, i, &start, &end,
+                                 reinterpret_cast<UChar*>(item.data()), 64, &item_status);
+      if (U_FAILURE(item_status)) {
+        status = item_status;
+        break;
+      }
+      if (len <= 0) continue;  // a range of single code points starts nothing
+      item.resize(static_cast<size_t>(len));
+      int32_t at = 0;
+      UChar32 cp = 0;
+      U16_NEXT(item.data(), at, len, cp);
+      if (TableIndex(static_cast<uint32_t>(cp)) == kTableSize) continue;
+      while (at < len) {
+        U16_NEXT(item.data(), at, len, cp);
+        const size_t index = TableIndex(static_cast<uint32_t>(cp));
+        if (index < kTableSize) context[index] = true;
+      }
+    }
+  }
+  uset_close(contractions);
+  if (U_FAILURE(status)) return;
+
+  table_.resize(kTableSize);
+  std::string primaries, secondaries;
+  std::u16string one;
+  for (size_t i = 0; i < kTableSize; ++i) {
+    if (context[i]) continue;
+    one.assign(1, static_cast<char16_t>(CodePointAt(i)));
+    primaries.clear();
+    secondaries.clear();
+    ForEachElement(c, one, [&](uint32_t p, uint32_t s) { Encode(p, s, primaries, secondaries); });
+    Weights& w = table_[i];
+    w.primary_at = static_cast<uint32_t>(bytes_.size());
+    w.primary_len = static_cast<uint8_t>(primaries.size());
+    bytes_ += primaries;
+    w.secondary_at = static_cast<uint32_t>(bytes_.size());
+    w.secondary_len = static_cast<uint8_t>(secondaries.size());
+    bytes_ += secondaries;
+    w.simple = true;
+  }
+}
+
+void CollationKeys::AppendSlow(std::string_view text, std::string& out) const {
+  thread_local std::u16string utf16;
+  thread_local std::string secondaries;
+  ToUtf16(text, utf16);
+  secondaries.clear();
+  ForEachElement(collator_.get(), utf16,
+                 [&](uint32_t p, uint32_t s) { Encode(p, s, out, secondaries); });
+  out.push_back(static_cast<char>(kLevelSeparator));
+  out += secondaries;
+  out.push_back('\0');
+}
+
+void CollationKeys::Append(std::string_view text, std::string& out) const {
+  if (table_.empty()) {
+    thread_local std::u16string utf16;
+    ToUtf16(text, utf16);
+    const size_t start = out.size();
+    out.resize(start + 64 + 4 * utf16.size());
+    for (;;) {
+      const auto room = static_cast<int32_t>(out.size() - start);
+      const int32_t need = ucol_getSortKey(
+          collator_.get(), reinterpret_cast<const UChar*>(utf16.data()),
+          static_cast<int32_t>(utf16.size()), reinterpret_cast<uint8_t*>(out.data() + start), room);
+      if (need == 0) throw std::runtime_error("collation: no sort key");
+      out.resize(start + static_cast<size_t>(need));
+      if (need <= room) return;
+    }
+  }
+  // Two passes over the text through the table: the primary weights, then the secondary
+  // ones. Anything the table does not cover sends the whole text to ICU.
+  const size_t start = out.size();
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (int level = 0; level < 2; ++level) {
+    for (size_t i = 0; i < n;) {
+      uint32_t cp = s[i];
+      size_t len = 1;
+      if (cp >= 0x80) {
+        if (cp >= 0xC2 && cp <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+          cp = ((cp & 0x1F) << 6) | (s[i + 1] & 0x3F);
+          len = 2;
+        } else if (cp == 0xE2 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 &&
+                   (s[i + 2] & 0xC0) == 0x80) {
+          cp = 0x2000 | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+          len = 3;
+        } else {
+          cp = UINT32_MAX;
+        }
+      }
+      const size_t index = cp == UINT32_MAX ? kTableSize : TableIndex(cp);
+      if (index == kTableSize || !table_[index].simple) {
+        out.resize(start);
+        AppendSlow(text, out);
+        return;
+      }
+      const Weights& w = table_[index];
+      if (level == 0)
+        out.append(bytes_, w.primary_at, w.primary_len);
+      else
+        out.append(bytes_, w.secondary_at, w.secondary_len);
+      i += len;
+    }
+    out.push_back(level == 0 ? static_cast<char>(kLevelSeparator) : '\0');
+  }
+}
+
+}  // namespace acctsort::core

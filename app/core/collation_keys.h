@@ -1,0 +1,56 @@
+// Collation keys at secondary strength for the sort: byte strings that compare with memcmp
+// (a key that is a prefix of another first) exactly as the texts collate, without asking ICU
+// for a sort key per text where that can be avoided.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct UCollator;
+
+namespace acctsort::core {
+
+// Immutable after construction; Append may run on several threads at once.
+class CollationKeys {
+ public:
+  // The locale's collation at secondary strength; throws std::runtime_error when ICU fails.
+  explicit CollationKeys(const std::string& locale);
+  ~CollationKeys();
+  CollationKeys(const CollationKeys&) = delete;
+  CollationKeys& operator=(const CollationKeys&) = delete;
+
+  // Appends the key of a UTF-8 text (an invalid sequence counts as U+FFFD), ending in a 0 byte.
+  // Two keys compare equal exactly when the texts collate equal. Throws std::runtime_error
+  // when ICU fails.
+  void Append(std::string_view text, std::string& out) const;
+
+  const UCollator* Collator() const { return collator_.get(); }
+
+ private:
+  struct Closer {
+    void operator()(UCollator* c) const;
+  };
+  // Weights of one code point that collates the same whatever stands around it.
+  struct Weights {
+    uint32_t primary_at = 0, secondary_at = 0;  // offsets into bytes_
+    uint8_t primary_len = 0, secondary_len = 0;
+    bool simple = false;
+  };
+
+  void BuildTable();
+  // Appends a code point's primary and secondary weight bytes, as the sort key lays them out.
+  static void Encode(uint32_t primary, uint32_t secondary, std::string& primaries,
+                     std::string& secondaries);
+  // Through ICU's collation elements of the whole text.
+  void AppendSlow(std::string_view text, std::string& out) const;
+
+  std::unique_ptr<UCollator, Closer> collator_;
+  // Code points below kTableEnd; empty when the collator's settings leave no room for it.
+  std::vector<Weights> table_;
+  std::string bytes_;
+};
+
+}  // namespace acctsort::core

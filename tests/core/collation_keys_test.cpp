@@ -1,0 +1,120 @@
+#include "collation_keys.h"
+
+#include <gtest/gtest.h>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace acctsort::core {
+namespace {
+
+int Sign(int v) {
+  return (v > 0) - (v < 0);
+}
+
+int CompareKeys(const std::string& a, const std::string& b) {
+  const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  return Sign(c != 0 ? c : static_cast<int>(a.size()) - static_cast<int>(b.size()));
+}
+
+// Random texts from pieces the table covers and pieces it leaves to ICU: contractions of
+// several locales, combining marks, characters beyond the table, invalid UTF-8.
+std::vector<std::string> RandomTexts(std::mt19937& random, size_t count) {
+  const std::vector<std::string> pieces{"a",
+                                        "A",
+                                        "b",
+                                        "z",
+                                        "0",
+                                        "9",
+                                        "00",
+                                        " ",
+                                        "\r\n",
+                                        "-",
+                                        ".",
+                                        ",",
+                                        "'",
+                                        "\xC3\xA4",
+                                        "\xC3\x84",
+                                        "\xC3\xB6",
+                                        "\xC3\x9F",
+                                        "ss",
+                                        "\xC3\xA9",
+                                        "e",
+                                        "ch",
+                                        "c",
+                                        "h",
+                                        "l",
+                                        "L",
+                                        "ll",
+                                        "\xC2\xB7",
+                                        "\xCC\x88",
+                                        "\xC3\xA5",
+                                        "aa",
+                                        "\xC5\x99",
+                                        "\xC4\x8D",
+                                        "\xC4\xB1",
+                                        "i",
+                                        "I",
+                                        "\xE2\x82\xAC",
+                                        "\xE2\x80\x93",
+                                        "\xE4\xB8\xAD",
+                                        "\xED\x95\x9C",
+                                        "\xF0\x9F\x98\x80",
+                                        "\xEF\xBF\xBD",
+                                        "\xFF",
+                                        "\xC3",
+                                        "\xE2\x82",
+                                        std::string(1, '\0'),
+                                        "\xCE\xB1",
+                                        "\xD0\xB9",
+                                        "\xC3\xB1",
+                                        "n",
+                                        "~"};
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < count; ++i) {
+    std::string t;
+    const size_t len = random() % 6;
+    for (size_t k = 0; k < len; ++k) t += pieces[random() % pieces.size()];
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+// The keys order every pair of texts as ICU's own sort keys do, in locales with and without
+// contractions, expansions and settings that keep the table out.
+TEST(CollationKeys, OrderLikeIcuSortKeys) {
+  std::mt19937 random(11);
+  const std::vector<std::string> texts = RandomTexts(random, 600);
+  for (const char* locale : {"de_DE", "", "cs", "da", "es", "sv", "tr", "fr_CA", "ja", "vi"}) {
+    const CollationKeys keys(locale);
+    std::vector<std::string> mine(texts.size()), icu(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      keys.Append(texts[i], mine[i]);
+      std::u16string utf16(texts[i].size() + 1, u'\0');
+      int32_t len = 0;
+      UErrorCode status = U_ZERO_ERROR;
+      u_strFromUTF8WithSub(reinterpret_cast<UChar*>(utf16.data()),
+                           static_cast<int32_t>(utf16.size()), &len, texts[i].data(),
+                           static_cast<int32_t>(texts[i].size()), 0xFFFD, nullptr, &status);
+      ASSERT_TRUE(U_SUCCESS(status));
+      icu[i].resize(1024);
+      const int32_t n =
+          ucol_getSortKey(keys.Collator(), reinterpret_cast<const UChar*>(utf16.data()), len,
+                          reinterpret_cast<uint8_t*>(icu[i].data()), 1024);
+      icu[i].resize(static_cast<size_t>(n));
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+      for (size_t j = 0; j < texts.size(); ++j) {
+        ASSERT_EQ(CompareKeys(mine[i], mine[j]), CompareKeys(icu[i], icu[j]))
+            << "locale '" << locale << "': '" << texts[i] << "' vs '" << texts[j] << "'";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace acctsort::core
