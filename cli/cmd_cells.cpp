@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: acctsort cells FILE\n"
     "Prints \"rows=U cols=V\" for the used range of the first worksheet of FILE (.xls, .xlsx,\n"
-    ".xlsm or .csv), then rows 1..U with columns 1..V separated by TAB. TAB, CR, LF and\n"
+    ".xlsm, .xlsb or .csv), then rows 1..U with columns 1..V separated by TAB. TAB, CR, LF and\n"
     "backslash inside a cell are written \\t \\r \\n \\\\.\n";
 
 void AppendEscaped(std::string_view text, std::string& out) {

@@ -62,6 +62,7 @@ class InProcessApplication final : public Application {
     if (!workbookName && ext != ".csv")
       throw WorkbookError(path, "not a workbook or CSV file (unknown file name extension)");
     auto sheet = std::make_unique<SheetData>(path, workbookName ? kMaxSheetRows : kMaxCsvRows);
+    sheet->SetColumnCap(column_cap_);
     FileBytes bytes = ReadWholeFile(path);
     if (bytes.size == 0) throw WorkbookError(path, "the file is empty");
     if (progress_) progress_(0, bytes.size);
@@ -89,10 +90,14 @@ class InProcessApplication final : public Application {
 
   void Close() override { sheet_.reset(); }
   void SetProgress(ReadProgress progress) override { progress_ = std::move(progress); }
+  void SetColumnCap(int32_t columns) override {
+    column_cap_ = static_cast<uint32_t>(std::max(columns, 0));
+  }
 
  private:
   std::unique_ptr<SheetData> sheet_;
   ReadProgress progress_;
+  uint32_t column_cap_ = 0;
 };
 
 }  // namespace

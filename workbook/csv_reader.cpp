@@ -11,14 +11,12 @@
 namespace acctsort::workbook {
 namespace {
 
-// A record with too many fields; `offset` is where it starts in the text.
-struct TooManyFields {
-  size_t offset;
-};
-
 class RecordParser {
  public:
-  RecordParser(std::string_view text, char delimiter) : text_(text) {
+  // Fields after `cap` (0 = none) are not kept; a record never keeps more than a sheet's
+  // columns.
+  RecordParser(std::string_view text, char delimiter, uint32_t cap) : text_(text) {
+    keep_ = cap == 0 ? kMaxSheetColumns : std::min<uint32_t>(cap, kMaxSheetColumns);
     std::memset(stop_, 0, sizeof stop_);
     stop_[static_cast<unsigned char>('\r')] = true;
     stop_[static_cast<unsigned char>('\n')] = true;
@@ -31,15 +29,26 @@ class RecordParser {
   size_t Parse(size_t pos, size_t limit, std::vector<CellRow>& rows) {
     const size_t size = text_.size();
     while (pos < limit && pos < size) {
-      const size_t start = pos;
       pos = ParseRecord(pos);
-      if (fields_.size() > static_cast<size_t>(kMaxSheetColumns) + 1) throw TooManyFields{start};
+      size_t cells = fields_.size();
+      if (cells > kMaxSheetColumns + 1) {
+        too_wide_ = true;
+        cells = kMaxSheetColumns + 1;
+      }
+      if (fields_.size() > keep_ + 1) {
+        // The used range ends at the last non-empty field, kept or not.
+        while (cells > keep_ + 1 && fields_[cells - 1].empty()) --cells;
+        widest_ = std::max(widest_, static_cast<uint32_t>(cells));
+        fields_.resize(keep_ + 1);
+      }
       widest_ = std::max(widest_, rows.emplace_back(fields_).Size());
     }
     return pos;
   }
-  // Cells of the widest row parsed so far.
+  // Cells of the widest row parsed so far, those left out included.
   uint32_t Widest() const { return widest_; }
+  // Some record had more fields than a sheet has columns.
+  bool TooWide() const { return too_wide_; }
 
  private:
   size_t ParseRecord(size_t pos) {
@@ -116,7 +125,9 @@ class RecordParser {
   std::vector<std::string_view> fields_;
   std::vector<std::pair<size_t, size_t>> fixups_;
   std::string scratch_;
+  uint32_t keep_;
   uint32_t widest_ = 0;
+  bool too_wide_ = false;
 };
 
 // Row blocks are many small allocations. Taking the memory for a chunk's rows in a few big
@@ -129,16 +140,6 @@ void WarmUpAllocator(size_t bytes) {
   pieces.reserve(bytes / kPiece + 1);
   for (size_t got = 0; got < bytes; got += kPiece) pieces.push_back(std::malloc(kPiece));
   for (void* p : pieces) std::free(p);
-}
-
-// Line of `offset`, counting CR LF, LF and CR as one line end each.
-size_t LineOf(std::string_view text, size_t offset) {
-  size_t line = 1;
-  for (size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-      ++line;
-  }
-  return line;
 }
 
 // Start of the line after the first LF at or after `pos` (text size when none).
@@ -197,7 +198,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   const size_t chunks = starts.size() - 1;
   std::vector<std::vector<CellRow>> rows(chunks);
   std::vector<size_t> stops(chunks);
-  std::vector<size_t> failed(chunks, SIZE_MAX);
+  std::vector<char> tooWide(chunks, 0);
   std::vector<uint32_t> widest(chunks, 0);
   std::vector<char> invalid(chunks, 0);
   auto work = [&](size_t k) {
@@ -207,14 +208,11 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
       return;
     }
     WarmUpAllocator((starts[k + 1] - starts[k]) * 3 / 2);
-    try {
-      RecordParser parser(text, delimiter);
-      rows[k].reserve((starts[k + 1] - starts[k]) / 64);
-      stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k]);
-      widest[k] = parser.Widest();
-    } catch (const TooManyFields& e) {
-      failed[k] = e.offset;
-    }
+    RecordParser parser(text, delimiter, sheet.ColumnCap());
+    rows[k].reserve((starts[k + 1] - starts[k]) / 64);
+    stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k]);
+    widest[k] = parser.Widest();
+    tooWide[k] = parser.TooWide();
   };
   const size_t workers = std::min(hw, chunks);
   auto worker = [&](size_t w) {
@@ -231,18 +229,11 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   for (size_t k = 0; k < chunks; ++k) {
     if (starts[k] != expected) {
       // Chunk k began inside a quoted field: parse the rest from the true record start.
-      for (size_t j = k; j < chunks; ++j) rows[j].clear(), failed[j] = SIZE_MAX;
-      try {
-        RecordParser parser(text, delimiter);
-        parser.Parse(expected, text.size(), rows[k]);
-        widest[k] = parser.Widest();
-      } catch (const TooManyFields& e) {
-        failed[k] = e.offset;
-      }
-      used = k + 1;
-      break;
-    }
-    if (failed[k] != SIZE_MAX) {
+      for (size_t j = k; j < chunks; ++j) rows[j].clear();
+      RecordParser parser(text, delimiter, sheet.ColumnCap());
+      parser.Parse(expected, text.size(), rows[k]);
+      widest[k] = parser.Widest();
+      tooWide[k] = parser.TooWide();
       used = k + 1;
       break;
     }
@@ -250,11 +241,8 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   }
   size_t total = 0;
   for (size_t k = 0; k < used; ++k) {
-    if (failed[k] != SIZE_MAX) {
-      throw WorkbookError(sheet.File(), "line " + std::to_string(LineOf(text, failed[k])) +
-                                            ": more than 16384 fields");
-    }
     total += rows[k].size();
+    if (tooWide[k]) sheet.AddNote("columns beyond 16,384 left out");
   }
   if (total > static_cast<size_t>(sheet.RowLimit()))
     throw WorkbookError(sheet.File(), "more than " + std::to_string(sheet.RowLimit()) + " rows");

@@ -22,8 +22,8 @@ char DetectCsvDelimiter(std::string_view text);
 bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
                   bool requireUtf8 = false);
 
-// Decodes the file's bytes and parses them. Raises WorkbookError for an empty file or a
-// record with more than 16,384 fields.
+// Decodes the file's bytes and parses them. Raises WorkbookError for an empty file. Fields
+// after a sheet's 16,384 columns are left out, with a note on the sheet.
 void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress);
 
 }  // namespace acctsort::workbook

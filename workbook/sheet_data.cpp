@@ -36,8 +36,21 @@ void RowBuilder::Clear() {
 SheetData::SheetData(std::string file, int32_t rowLimit)
     : file_(std::move(file)), row_limit_(rowLimit) {}
 
+void SheetData::AddNote(const std::string& note) {
+  if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
+}
+
+void SheetData::NoteExtent(uint32_t row, uint32_t column) {
+  left_out_rows_ = std::max(left_out_rows_, row);
+  left_out_columns_ = std::max(left_out_columns_, column);
+}
+
 void SheetData::PutRow(uint32_t row, CellRow cells) {
   widest_ = 0;
+  if (column_cap_ != 0 && cells.Size() > column_cap_ + 1) {
+    NoteExtent(row + 1, cells.Size() - 1);
+    cells.Truncate(column_cap_ + 1);
+  }
   if (row >= rows_.size()) {
     if (cells.Empty()) return;
     rows_.resize(row + 1);
@@ -67,8 +80,9 @@ void SheetData::Finish() {
   uint32_t columns = widest_;
   if (columns == 0)
     for (const CellRow& row : rows_) columns = std::max(columns, row.Size());
-  used_rows_ = std::max<int32_t>(1, static_cast<int32_t>(rows_.size()));
-  used_columns_ = std::max<int32_t>(1, static_cast<int32_t>(columns) - 1);
+  used_rows_ = static_cast<int32_t>(std::max<size_t>({1, rows_.size(), left_out_rows_}));
+  used_columns_ = static_cast<int32_t>(
+      std::max<uint32_t>({1, columns > 0 ? columns - 1 : 0, left_out_columns_}));
 }
 
 void SheetData::Check(int32_t row, int32_t column) const {

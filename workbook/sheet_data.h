@@ -49,9 +49,21 @@ class SheetData final : public Worksheet {
   // Instead of PutRow: all rows replaced by `count` empty ones for the reader to fill by
   // index, side by side; none will hold more than `widest` cells (so Finish looks at none).
   std::span<CellRow> RowsToFill(size_t count, uint32_t widest);
+  // Cells beyond column `columns` (from 1; 0 = none) are not kept. Readers ask ColumnCap to
+  // drop them early, and report where they were through NoteExtent; PutRow drops what is
+  // left. The used range still covers them.
+  void SetColumnCap(uint32_t columns) { column_cap_ = columns; }
+  uint32_t ColumnCap() const { return column_cap_; }
+  // True when a cell in column `column` (from 1) is to be kept.
+  bool Keeps(uint32_t column) const { return column_cap_ == 0 || column <= column_cap_; }
+  // A cell was left out at `row` and `column` (both from 1).
+  void NoteExtent(uint32_t row, uint32_t column);
   // Called once after the last row: fixes the used range.
   void Finish();
   const std::string& File() const { return file_; }
+  // Something the reader left out or changed, once per kind.
+  void AddNote(const std::string& note);
+  std::vector<std::string> Notes() const override { return notes_; }
   int32_t RowLimit() const { return row_limit_; }
 
   int32_t UsedRangeRows() const override { return used_rows_; }
@@ -65,11 +77,14 @@ class SheetData final : public Worksheet {
   void Check(int32_t row, int32_t column) const;
 
   std::string file_;
+  std::vector<std::string> notes_;
   int32_t row_limit_;
   std::vector<CellRow> rows_;
   int32_t used_rows_ = 1;
   int32_t used_columns_ = 1;
   uint32_t widest_ = 0;  // from RowsToFill; 0 when Finish must find it
+  uint32_t column_cap_ = 0;
+  uint32_t left_out_rows_ = 0, left_out_columns_ = 0;  // the extent of cells not kept
 };
 
 }  // namespace acctsort::workbook

@@ -73,6 +73,11 @@ void AppendUtf8(uint32_t cp, std::string& out) {
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   std::string out;
   out.reserve(bytes.size());
+  AppendUtf16ToUtf8(bytes, bigEndian, out);
+  return out;
+}
+
+void AppendUtf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out) {
   const size_t units = bytes.size() / 2;
   auto unit = [&](size_t i) -> uint32_t {
     const auto a = static_cast<unsigned char>(bytes[2 * i]);
@@ -81,6 +86,10 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   };
   for (size_t i = 0; i < units; ++i) {
     uint32_t u = unit(i);
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+      continue;
+    }
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
       const uint32_t low = unit(i + 1);
       if (low >= 0xDC00 && low <= 0xDFFF) {
@@ -92,7 +101,6 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
     AppendUtf8(u, out);
   }
-  return out;
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {

@@ -14,6 +14,7 @@ Bom DetectBom(std::string_view bytes, size_t& length);
 bool IsValidUtf8(std::string_view bytes);
 // Unpaired surrogates become U+FFFD; an odd last byte is dropped.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+void AppendUtf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out);
 // Windows-1252; the five unassigned bytes map to the C1 controls of the same value.
 std::string Cp1252ToUtf8(std::string_view bytes);
 // Appends code point `cp` (at most 0x10FFFF, no surrogates) as UTF-8.

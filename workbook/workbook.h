@@ -64,6 +64,9 @@ class Application {
   // Operation 7: Workbooks.close. Never raises for an application without an open workbook.
   virtual void Close() = 0;
   virtual void SetProgress(ReadProgress progress) = 0;
+  // For the next Open: keep no text of the columns after `columns` (from 1; 0 = keep all).
+  // Those cells read as empty, but the used range still covers them. A backend may ignore it.
+  virtual void SetColumnCap(int32_t /*columns*/) {}
 };
 
 // Operation 1: create the application object from its programmatic identifier

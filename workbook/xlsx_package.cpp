@@ -107,16 +107,17 @@ std::string ResolveTarget(const std::string& source, const std::string& target) 
   return out;
 }
 
-WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) {
+std::string FindDocumentPart(const ZipArchive& zip, const std::string& file) {
   const auto packageRels = ReadRelationships(zip, file, "");
   const Relationship* document = FindByType(packageRels, "/officeDocument");
   if (!document)
     throw WorkbookError(file,
                         "not an Office Open XML workbook (no office document in the package)");
-  const std::string workbookPart = document->target;
-  if (workbookPart.ends_with(".bin"))
-    throw WorkbookError(file, "binary workbooks (.xlsb) are not supported");
+  return document->target;
+}
 
+WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) {
+  const std::string workbookPart = FindDocumentPart(zip, file);
   struct Handler : XmlHandler {
     std::vector<std::string> sheetIds;
     bool date1904 = false;
@@ -134,11 +135,16 @@ WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) 
     void Text(const char*, size_t) override {}
   } workbook;
   ParsePart(zip, file, workbookPart, workbook);
+  return PartsOfWorkbook(zip, file, workbookPart, workbook.sheetIds, workbook.date1904);
+}
 
+WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
+                              const std::string& workbookPart,
+                              const std::vector<std::string>& sheetIds, bool date1904) {
   const auto rels = ReadRelationships(zip, file, workbookPart);
   WorkbookParts parts;
-  parts.date1904 = workbook.date1904;
-  for (const std::string& id : workbook.sheetIds) {
+  parts.date1904 = date1904;
+  for (const std::string& id : sheetIds) {
     const auto it = rels.find(id);
     if (it != rels.end() && EndsWith(it->second.type, "/worksheet")) {
       parts.worksheet = it->second.target;

@@ -22,7 +22,16 @@ struct WorkbookParts {
 // for a target that leaves the package.
 std::string ResolveTarget(const std::string& source, const std::string& target);
 
+// The part the package's relationships name as the office document (the workbook part).
+std::string FindDocumentPart(const ZipArchive& zip, const std::string& file);
+
 WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file);
+
+// The parts around workbook part `workbookPart` whose sheets' relationship ids are `sheetIds`,
+// in sheet order: the first of them that is a worksheet, the shared strings and the styles.
+WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
+                              const std::string& workbookPart,
+                              const std::vector<std::string>& sheetIds, bool date1904);
 
 // The date kind of every cell format (index = the cell's s attribute).
 std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& file,

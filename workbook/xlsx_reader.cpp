@@ -16,6 +16,7 @@
 #include "shared_strings.h"
 #include "text_encoding.h"
 #include "value_text.h"
+#include "xlsb_reader.h"
 #include "xlsx_package.h"
 #include "xlsx_sheet.h"
 #include "xml_scanner.h"
@@ -87,6 +88,10 @@ void ParseSharedStrings(const FileBytes& bytes, const std::string& file, const s
 void ReadXlsx(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   const std::string& file = sheet.File();
   ZipArchive zip(bytes.begin(), bytes.size, file);
+  if (const std::string document = FindDocumentPart(zip, file); document.ends_with(".bin")) {
+    ReadXlsb(zip, document, sheet, progress);
+    return;
+  }
   const WorkbookParts parts = FindWorkbookParts(zip, file);
   if (!zip.Has(parts.worksheet))
     throw WorkbookError(file, parts.worksheet + ": part missing from the package");

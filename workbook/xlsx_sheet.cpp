@@ -75,6 +75,11 @@ class SheetHandler final : public XmlScanHandler {
         row_known_(!midSheetData) {}
 
   void SetReader(XmlScanner* reader) { reader_ = reader; }
+  // Cells after column `columns` (from 1; 0 = none) are checked but not kept.
+  void SetColumnCap(uint32_t columns) { column_cap_ = columns; }
+  // Last row and column (from 1) of a cell left out by the cap; 0 when none was.
+  uint32_t LeftOutRow() const { return left_out_row_; }
+  uint32_t LeftOutColumn() const { return left_out_column_; }
   std::vector<std::pair<uint32_t, CellRow>>& Rows() { return rows_; }
   // A row without a number came before any numbered one: its number depends on what came
   // before the scan started.
@@ -233,6 +238,12 @@ class SheetHandler final : public XmlScanHandler {
         break;
       }
     }
+    if (column_cap_ != 0 && column_ >= column_cap_) {
+      out.resize(mark);
+      left_out_row_ = std::max(left_out_row_, row_ + 1);
+      left_out_column_ = std::max(left_out_column_, column_ + 1);
+      return;
+    }
     builder_.CommitFrom(column_, mark);
   }
 
@@ -260,6 +271,7 @@ class SheetHandler final : public XmlScanHandler {
   RowBuilder builder_;
   std::string value_;
   uint32_t row_ = 0, next_row_ = 0, column_ = 0, next_column_ = 0, style_ = 0;
+  uint32_t column_cap_ = 0, left_out_row_ = 0, left_out_column_ = 0;
   CellType type_ = CellType::kNumber;
   int phonetic_ = 0;
   bool in_data_, row_known_;
@@ -331,6 +343,7 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
                              : std::make_unique<XmlScanner>(file, part, *segment->handler,
                                                             kBetweenRows, segment->line_base);
     segment->handler->SetReader(segment->scanner.get());
+    segment->handler->SetColumnCap(sheet.ColumnCap());
     Segment* s = segment.get();
     segments.push_back(std::move(segment));
     if (threads.size() - joined >= workers) threads[joined++].join();
@@ -397,6 +410,7 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
     std::rethrow_exception(segments.back()->error);
   for (size_t k = 0; k < accepted; ++k) {
     for (auto& [row, cells] : segments[k]->handler->Rows()) sheet.PutRow(row, std::move(cells));
+    sheet.NoteExtent(segments[k]->handler->LeftOutRow(), segments[k]->handler->LeftOutColumn());
     segments[k].reset();
   }
 }

@@ -49,6 +49,7 @@ ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, boo
   try {
     std::unique_ptr<workbook::Application> app =
         factory ? factory() : workbook::CreateApplication();
+    app->SetColumnCap(kMaxDataColumns);  // the rest would only be read to be dropped
     app->Open(std::string(TrimPath(path)));
     workbook::Worksheet& sheet = app->Worksheets(1);
     const int32_t used_rows = sheet.UsedRangeRows();

@@ -47,6 +47,7 @@ MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& f
   std::unique_ptr<workbook::Application> app;
   try {
     app = factory ? factory() : workbook::CreateApplication();
+    app->SetColumnCap(kMaxDataColumns);  // the rest would only be read to be dropped
     app->Open(std::string(TrimPath(path)));
     workbook::Worksheet& sheet = app->Worksheets(1);
     const int32_t rows = std::max(0, std::min(sheet.UsedRangeRows(), kMergeMaxRows));

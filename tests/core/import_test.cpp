@@ -205,6 +205,40 @@ TEST(Import, CsvRowsLandInGridColumnsCleaned) {
   EXPECT_EQ(table.Row(5).Size(), 0u);  // column 51 is beyond the fifty taken
 }
 
+std::string DataFile(const std::string& name) {
+  return std::string(ACCTSORT_TEST_DATA) + "/workbook/" + name;
+}
+
+// The same table written as .xlsb (shared and inline strings) and as .xlsx.
+TEST(Import, XlsbGivesTheTableOfTheSameXlsx) {
+  ImportObserver quiet;
+  const ImportedTable b = ImportFiles(
+      std::vector<std::string>{DataFile("sheetjs_shared.xlsb"), DataFile("sheetjs_inline.xlsb")},
+      quiet);
+  const ImportedTable x = ImportFiles(
+      std::vector<std::string>{DataFile("sheetjs_same.xlsx"), DataFile("sheetjs_same.xlsx")},
+      quiet);
+  ASSERT_TRUE(b.AllOk());
+  ASSERT_TRUE(x.AllOk());
+  ASSERT_EQ(b.table.RowCount(), x.table.RowCount());
+  ASSERT_EQ(b.table.ColCount(), 9);
+  for (int32_t r = 0; r < b.table.RowCount(); ++r)
+    for (int32_t c = 0; c < b.table.ColCount(); ++c)
+      EXPECT_EQ(b.table.Cell(c, r), x.table.Cell(c, r)) << c << "," << r;
+  EXPECT_EQ(b.table.Cell(2, 3), "M\xC3\xBCller  S\xC3\xB6hne");
+}
+
+TEST(Import, CsvWiderThanASheetIsReadWithANote) {
+  testing::TempDir dir;
+  testing::WriteFile(dir / "w.csv", "a;b\n" + std::string(16384, ';') + "x\nc;d\n");
+  ImportObserver quiet;
+  const ImportedTable r = ImportFiles(std::vector<std::string>{dir / "w.csv"}, quiet);
+  ASSERT_TRUE(r.AllOk());
+  // The field beyond the sheet is the record's only text: the used range stays two wide.
+  EXPECT_EQ(r.files[0].notes, std::vector<std::string>{"columns beyond 16,384 left out"});
+  EXPECT_EQ(r.table.Cell(1, 4), "c");
+}
+
 // Many files read on several threads land in selection order.
 TEST(Import, ManyFilesOnThreadsKeepSelectionOrder) {
   std::map<std::string, FakeBook> books;

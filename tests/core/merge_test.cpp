@@ -93,6 +93,20 @@ TEST(Merge, FailedWorkbooksAddNothingAndTheMergeGoesOn) {
   EXPECT_EQ(m.text, "");
 }
 
+TEST(Merge, XlsbGivesTheLinesOfTheSameXlsx) {
+  TempDir dir;
+  const std::string data = std::string(ACCTSORT_TEST_DATA) + "/workbook/";
+  MergeObserver quiet;
+  MergeFiles(std::vector<std::string>{data + "sheetjs_shared.xlsb", data + "sheetjs_inline.xlsb"},
+             dir / "b.txt", quiet);
+  MergeFiles(std::vector<std::string>{data + "sheetjs_same.xlsx", data + "sheetjs_same.xlsx"},
+             dir / "x.txt", quiet);
+  const std::string lines = ReadFile(dir / "b.txt");
+  EXPECT_EQ(lines, ReadFile(dir / "x.txt"));
+  EXPECT_TRUE(lines.starts_with("Konto|Name|Betrag|Datum|Zeit|Zeitpunkt|Flag|Fehler|\r\n"))
+      << lines;
+}
+
 TEST(Merge, RefusedWithOneFile) {
   TempDir dir;
   WriteFile(dir / "m.txt", "previous");

@@ -118,15 +118,40 @@ TEST(CsvLarge, HugeQuotedFieldAcrossSplits) {
   EXPECT_EQ(sheet.CellView(3, 1), "last");
 }
 
-TEST(CsvErrors, TooManyFieldsNamesTheLine) {
+TEST(Csv, RecordWiderThanASheetKeepsItsFirst16384Columns) {
   TempDir dir;
-  const std::string path = dir.Write("wide.csv", "a;b\r\nc\r" + std::string(16384, ';') + "\n");
-  try {
-    ReadGrid(path);
-    FAIL() << "no error";
-  } catch (const WorkbookError& e) {
-    EXPECT_EQ(e.Reason(), "line 3: more than 16384 fields");
-  }
+  const std::string wide = "x" + std::string(16383, ';') + "y;lost\r\n";
+  const std::string path = dir.Write("wide.csv", "a;b\r\n" + wide + "after;row\r\n");
+  auto app = CreateApplication();
+  app->Open(path);
+  Worksheet& sheet = app->Worksheets(1);
+  EXPECT_EQ(sheet.UsedRangeRows(), 3);
+  EXPECT_EQ(sheet.UsedRangeColumns(), 16384);
+  EXPECT_EQ(sheet.CellView(2, 1), "x");
+  EXPECT_EQ(sheet.CellView(2, 16384), "y");
+  EXPECT_EQ(sheet.CellView(3, 1), "after");
+  EXPECT_EQ(sheet.CellView(3, 2), "row");
+  EXPECT_EQ(sheet.Notes(), std::vector<std::string>{"columns beyond 16,384 left out"});
+  app->Open(dir.Write("narrow.csv", "a;b\r\n"));
+  EXPECT_TRUE(app->Worksheets(1).Notes().empty());
+}
+
+TEST(Csv, ColumnCapKeepsNoLaterFieldsInEveryChunk) {
+  // Big enough to be parsed in several chunks side by side.
+  std::string text;
+  while (text.size() < (40u << 20)) text += "a;b;c;d\n";
+  text += "w;x;y;z;far\n";
+  SheetData sheet("capped.csv", kMaxCsvRows);
+  sheet.SetColumnCap(2);
+  ParseCsvText(text, sheet, {});
+  sheet.Finish();
+  EXPECT_EQ(sheet.UsedRangeColumns(), 5);
+  const int32_t last = sheet.UsedRangeRows();
+  EXPECT_EQ(sheet.CellView(1, 2), "b");
+  EXPECT_EQ(sheet.CellView(1, 3), "");
+  EXPECT_EQ(sheet.CellView(last, 2), "x");
+  EXPECT_EQ(sheet.CellView(last, 5), "");
+  EXPECT_EQ(sheet.TakeRow(last, 5, 1).Size(), 3u);
 }
 
 }  // namespace

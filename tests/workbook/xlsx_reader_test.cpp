@@ -196,12 +196,6 @@ TEST(XlsxErrors, NamedAndPlaced) {
   }
 }
 
-TEST(XlsxErrors, BinaryWorkbook) {
-  Parts p = SimpleWorkbook("");
-  p["_rels/.rels"] = Rels(Rel("rId1", "officeDocument", "xl/workbook.bin"));
-  EXPECT_EQ(ErrorOf(p, "book.xlsb"), "binary workbooks (.xlsb) are not supported");
-}
-
 TEST(XlsxErrors, TruncatedFile) {
   TempDir dir;
   std::ifstream in(Fixture("basic.xlsx"), std::ios::binary);

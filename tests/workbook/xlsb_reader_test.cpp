@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "sheet_helpers.h"
+#include "xlsb_builder.h"
+
+namespace acctsort::workbook {
+namespace {
+
+using namespace testing;
+
+Grid ReadParts(const Parts& parts) {
+  TempDir dir;
+  const std::string path = dir.Path("book.xlsb");
+  WriteZip(path, parts);
+  return ReadGrid(path);
+}
+
+std::string ErrorOf(const Parts& parts) {
+  TempDir dir;
+  const std::string path = dir.Path("book.xlsb");
+  WriteZip(path, parts);
+  try {
+    ReadGrid(path);
+  } catch (const WorkbookError& e) {
+    return e.Reason();
+  }
+  return "no error";
+}
+
+Parts OneSheet(const std::string& cells, const std::string& sst = "") {
+  return BinaryWorkbook({{.bin = SheetBin(cells)}}, sst);
+}
+
+TEST(XlsbFixtures, SheetJsWorkbooksReadAsTheSameTableInXlsx) {
+  const Grid expected = {
+      {"Konto", "Name", "Betrag", "Datum", "Zeit", "Zeitpunkt", "Flag", "Fehler"},
+      {"0012345", "M\xC3\xBCller & S\xC3\xB6hne", "1234.5", "2024-01-15", "12:00:00",
+       "2024-01-15 18:00:00", "TRUE", "#DIV/0!"},
+      {"12",
+       "\xE2\x82\xAC Stra\xC3\x9F"
+       "e",
+       "-0.25", "1900-02-29", "23:59:59", "1900-01-01 06:00:00", "FALSE", "#N/A"},
+      {"mid", "", "", "7", "", "after gap", "", "#VALUE!"},
+      {"", "", "", "", "", "", "", ""},
+      {"last", "1e+20", "123456789012", "0.1", "3", "", "", "end"},
+  };
+  EXPECT_EQ(ReadGrid(Fixture("sheetjs_same.xlsx")), expected);
+  for (const char* name : {"sheetjs_shared.xlsb", "sheetjs_inline.xlsb"})
+    EXPECT_EQ(ReadGrid(Fixture(name)), expected) << name;
+}
+
+TEST(XlsbFixtures, HiddenFirstSheetIsRead) {
+  EXPECT_EQ(ReadGrid(Fixture("sheetjs_hidden_first.xlsb")), (Grid{{"hidden first"}, {"42"}}));
+}
+
+TEST(Xlsb, CellRecordsAndFormulaResults) {
+  const std::string cells =
+      RowHeader(0) + Record(2, CellHead(0) + U32(5 << 2 | 2)) +  // RK integer
+      Record(2, CellHead(1) + U32(1234 << 2 | 3)) +              // RK integer / 100
+      Record(2, CellHead(2) + U32(0x3FF80000)) +                 // RK double 1.5
+      Record(5, CellHead(3) + F64(0.1)) + Record(7, CellHead(4) + U32(1)) +
+      Record(6, CellHead(5) + Wide("inline")) + Record(62, CellHead(6) + U8(1) + Wide("rich")) +
+      Record(4, CellHead(7) + U8(1)) + Record(3, CellHead(8) + U8(0x24)) + RowHeader(1) +
+      Record(9, CellHead(0) + F64(-3) + U16(0) + U32(0)) +
+      Record(8, CellHead(1) + Wide("txt") + U16(0) + U32(0)) +
+      Record(8, CellHead(2) + Wide("") + U16(0) + U32(0)) +
+      Record(10, CellHead(3) + U8(0) + U16(0) + U32(0)) +
+      Record(11, CellHead(4) + U8(0x17) + U16(0) + U32(0)) +
+      Record(3, CellHead(5) + U8(99)) +  // unknown error code
+      // A gap row, then short cells that follow the cell before them.
+      RowHeader(3) + Record(1, CellHead(0)) + Record(4, CellHead(2) + U8(0)) +
+      Record(13, U32(0) + U32(7 << 2 | 2)) + Record(17, U32(0) + Wide("next")) +
+      Record(18, U32(0) + U32(0)) + Record(1, CellHead(12));  // blank: outside the used range
+  const Grid grid = ReadParts(OneSheet(cells, SstItem("zero") + SstItem("one")));
+  const Grid expected = {
+      {"5", "12.34", "1.5", "0.1", "one", "inline", "rich", "TRUE", "#NUM!"},
+      {"-3", "txt", "", "FALSE", "#REF!", "#N/A", "", "", ""},
+      {"", "", "", "", "", "", "", "", ""},
+      {"", "", "FALSE", "7", "next", "zero", "", "", ""},
+  };
+  EXPECT_EQ(grid, expected);
+}
+
+TEST(Xlsb, RowsInAnyOrderAndEmptySheet) {
+  const std::string cells = RowHeader(4) + Record(6, CellHead(1) + Wide("b5")) + RowHeader(1) +
+                            Record(6, CellHead(0) + Wide("a2")) + RowHeader(4) +
+                            Record(6, CellHead(0) + Wide("a5"));
+  EXPECT_EQ(ReadParts(OneSheet(cells)),
+            (Grid{{"", ""}, {"a2", ""}, {"", ""}, {"", ""}, {"a5", "b5"}}));
+  EXPECT_EQ(ReadParts(OneSheet("")), (Grid{{""}}));
+}
+
+TEST(Xlsb, DatesByCellFormatAnd1904) {
+  const std::string xf = U16(0) + std::string(12, '\0');
+  const std::string styles =
+      Record(615) + Record(44, U16(164) + Wide("dd/mm/yyyy hh:mm")) + Record(616) +
+      Record(626, U32(1)) + Record(47, U16(0xFFFF) + U16(14) + std::string(12, '\0')) +
+      Record(627) + Record(617, U32(5)) + Record(47, U16(0) + U16(0) + std::string(12, '\0')) +
+      Record(47, U16(0) + U16(14) + std::string(12, '\0')) +
+      Record(47, U16(0) + U16(21) + std::string(12, '\0')) +
+      Record(47, U16(0) + U16(164) + std::string(12, '\0')) + Record(618);
+  const std::string cells =
+      RowHeader(0) + Record(5, CellHead(0, 0) + F64(1)) + Record(5, CellHead(1, 1) + F64(1)) +
+      Record(5, CellHead(2, 2) + F64(0.75)) + Record(5, CellHead(3, 3) + F64(45306.5)) +
+      Record(5, CellHead(4, 9) + F64(2));  // unknown format: a number
+  const Grid in1900 = ReadParts(BinaryWorkbook({{.bin = SheetBin(cells)}}, "", styles));
+  EXPECT_EQ(in1900, (Grid{{"1", "1900-01-01", "18:00:00", "2024-01-15 12:00:00", "2"}}));
+  const Grid in1904 = ReadParts(BinaryWorkbook({{.bin = SheetBin(cells)}}, "", styles, true));
+  EXPECT_EQ(in1904, (Grid{{"1", "1904-01-02", "18:00:00", "2028-01-16 12:00:00", "2"}}));
+}
+
+TEST(Xlsb, FirstWorksheetInSheetOrderHiddenOrNot) {
+  const auto sheet = [](const std::string& text, uint32_t state) {
+    return BinSheet{.bin = SheetBin(RowHeader(0) + Record(6, CellHead(0) + Wide(text))),
+                    .state = state};
+  };
+  BinSheet chart = sheet("chart", 0);
+  chart.type = "chartsheet";
+  EXPECT_EQ(ReadParts(BinaryWorkbook({chart, sheet("hidden", 1), sheet("shown", 0)})),
+            (Grid{{"hidden"}}));
+}
+
+TEST(XlsbErrors, NamedAndPlaced) {
+  Parts missingSheet = OneSheet("");
+  missingSheet.erase("xl/worksheets/sheet1.bin");
+  Parts badWorkbook = OneSheet("");
+  badWorkbook["xl/workbook.bin"] = Record(131) + Record(156, U32(0) + U32(1)) + Record(132);
+  BinSheet chart{.type = "chartsheet", .bin = SheetBin("")};
+  const std::string sheet = "xl/worksheets/sheet1.bin: ";
+  const struct {
+    const char* name;
+    Parts parts;
+    std::string reason;
+  } cases[] = {
+      {"sheet part missing", missingSheet, sheet + "part missing from the package"},
+      {"damaged sheet list", badWorkbook, "xl/workbook.bin: record at offset 3: record too short"},
+      {"no worksheet", BinaryWorkbook({chart}), "the workbook has no worksheet"},
+      {"record past the end", {}, sheet + "record at offset 6: runs past the end of the part"},
+      {"type of three bytes", {}, sheet + "record at offset 6: record type longer than two"},
+      {"size of five bytes", {}, sheet + "record at offset 6: record size longer than four"},
+      {"column beyond limit", OneSheet(RowHeader(0) + Record(5, CellHead(16384) + F64(1))),
+       sheet + "record at offset 25: cell beyond column 16384"},
+      {"short cell beyond limit",
+       OneSheet(RowHeader(0) + Record(5, CellHead(16383) + F64(1)) + Record(16, U32(0) + F64(2))),
+       sheet + "record at offset 43: cell beyond column 16384"},
+      {"row beyond limit", OneSheet(RowHeader(1048576)),
+       sheet + "record at offset 6: row 1048577 is beyond the sheet's limits"},
+      {"cell before a row", OneSheet(Record(5, CellHead(0) + F64(1))),
+       sheet + "record at offset 6: cell before the first row"},
+      {"value missing", OneSheet(RowHeader(0) + Record(2, CellHead(0))),
+       sheet + "record at offset 25: record too short"},
+      {"string past its record", OneSheet(RowHeader(0) + Record(6, CellHead(0) + U32(9) + "a")),
+       sheet + "record at offset 25: string runs past its record"},
+      {"shared string out of range",
+       OneSheet(RowHeader(0) + Record(7, CellHead(0) + U32(2)), SstItem("a")),
+       "shared string 2 does not exist"},
+      {"no shared strings part", OneSheet(RowHeader(0) + Record(7, CellHead(0) + U32(0))),
+       "shared string 0 does not exist"},
+  };
+  for (const auto& c : cases) {
+    Parts parts = c.parts;
+    if (parts.empty()) {
+      // Damaged record headers, right after BrtBeginSheet and BrtBeginSheetData.
+      const std::string head = Record(129) + Record(145);
+      const std::string name = c.name;
+      const std::string tail = name == "record past the end" ? std::string("\x05\x10\x01\x02", 4)
+                               : name == "type of three bytes"
+                                   ? std::string("\xFF\xFF\x01\x00", 4)
+                                   : std::string("\x05\x80\x80\x80\x80\x01", 6);
+      parts = BinaryWorkbook({{.bin = head + tail}});
+    }
+    const std::string reason = ErrorOf(parts);
+    EXPECT_TRUE(reason.starts_with(c.reason)) << c.name << ": " << reason;
+  }
+}
+
+TEST(XlsbErrors, SparseRowsBeyondTheMemoryBudget) {
+  std::string cells;
+  for (uint32_t row = 0; row < 20000; ++row)
+    cells += RowHeader(row) + Record(2, CellHead(16383) + U32(2));
+  EXPECT_TRUE(ErrorOf(OneSheet(cells))
+                  .ends_with("the worksheet needs far more memory than its size explains"));
+}
+
+TEST(XlsbErrors, ZipBombRatio) {
+  const Parts p = BinaryWorkbook({{.bin = Record(129) + Record(999, std::string(80u << 20, 0))}});
+  EXPECT_EQ(ErrorOf(p),
+            "xl/worksheets/sheet1.bin: inflates out of proportion to its size (zip bomb?)");
+}
+
+TEST(XlsbErrors, TruncatedFile) {
+  TempDir dir;
+  std::ifstream in(Fixture("sheetjs_shared.xlsb"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  for (const size_t keep : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 10})
+    EXPECT_THROW(ReadGrid(dir.Write("cut.xlsb", bytes.substr(0, keep))), WorkbookError) << keep;
+}
+
+// The import's column cap, for both zip formats: later cells are read (and checked) but not
+// kept, and the used range still covers them.
+TEST(ColumnCap, LaterCellsKeepNoTextButCountForTheUsedRange) {
+  std::string xml = "<row r=\"1\">";
+  std::string bin = RowHeader(0);
+  for (uint32_t c = 0; c < 60; ++c) {
+    xml += "<c t=\"inlineStr\"><is><t>" + std::to_string(c + 1) + "</t></is></c>";
+    bin += Record(6, CellHead(c) + Wide(std::to_string(c + 1)));
+  }
+  xml += "</row><row r=\"4\"><c r=\"BZ4\"><v>7</v></c></row>";
+  bin += RowHeader(3) + Record(2, CellHead(77) + U32(7 << 2 | 2));
+  TempDir dir;
+  const std::string xlsx = dir.Path("wide.xlsx"), xlsb = dir.Path("wide.xlsb");
+  WriteZip(xlsx, SimpleWorkbook(xml));
+  WriteZip(xlsb, OneSheet(bin));
+  for (const std::string& path : {xlsx, xlsb}) {
+    auto app = CreateApplication();
+    app->SetColumnCap(50);
+    app->Open(path);
+    Worksheet& sheet = app->Worksheets(1);
+    EXPECT_EQ(sheet.UsedRangeRows(), 4) << path;
+    EXPECT_EQ(sheet.UsedRangeColumns(), 78) << path;
+    EXPECT_EQ(sheet.CellView(1, 50), "50") << path;
+    EXPECT_EQ(sheet.CellView(1, 51), "") << path;
+    EXPECT_EQ(sheet.CellView(4, 78), "") << path;
+    EXPECT_EQ(sheet.TakeRow(1, 78, 1).Size(), 51u) << path;
+    app->SetColumnCap(0);
+    app->Open(path);
+    EXPECT_EQ(app->Worksheets(1).CellView(4, 78), "7") << path;
+  }
+}
+
+}  // namespace
+}  // namespace acctsort::workbook

@@ -1,0 +1,122 @@
+// Binary workbooks (.xlsb): the same zip package and relationships as .xlsx, but the parts are
+// record streams. workbook.bin lists the sheets in order (BrtBundleSh: state, tab id,
+// relationship id, name) and the 1904 flag (BrtWbProp); sharedStrings.bin holds BrtSSTItem
+// records; styles.bin the custom number formats (BrtFmt) and, between BrtBeginCellXFs and
+// BrtEndCellXFs, the cell formats (BrtXF) that cells name by index.
+#include "xlsb_reader.h"
+
+#include <vector>
+
+#include "cell_value.h"
+#include "shared_strings.h"
+#include "xlsb_records.h"
+#include "xlsb_sheet.h"
+#include "xlsx_package.h"
+
+namespace acctsort::workbook {
+namespace {
+
+enum : uint32_t {
+  kBrtSstItem = 19,
+  kBrtFmt = 44,
+  kBrtXf = 47,
+  kBrtWbProp = 153,
+  kBrtBundleSh = 156,
+  kBrtBeginCellXfs = 617,
+  kBrtEndCellXfs = 618,
+};
+
+struct SheetList {
+  std::vector<std::string> relationIds;  // in sheet order
+  bool date1904 = false;
+};
+
+SheetList ReadSheetList(const ZipArchive& zip, const std::string& file, const std::string& part) {
+  SheetList list;
+  ForEachXlsbRecord(zip, file, part, [&](uint32_t type, std::string_view payload) {
+    XlsbFields f(payload);
+    if (type == kBrtWbProp) {
+      list.date1904 = (f.U32() & 1) != 0;
+    } else if (type == kBrtBundleSh) {
+      f.U32();  // visible, hidden or very hidden: a hidden first sheet is still the first
+      f.U32();  // tab id
+      std::string id;
+      f.NullableWideString(id);
+      list.relationIds.push_back(std::move(id));
+    }
+    return true;
+  });
+  return list;
+}
+
+std::vector<DateKind> ReadXlsbCellFormats(const ZipArchive& zip, const std::string& file,
+                                          const std::string& part) {
+  NumberFormats numberFormats;
+  std::vector<uint32_t> xfFormats;
+  bool inCellXfs = false;
+  std::string code;
+  ForEachXlsbRecord(zip, file, part, [&](uint32_t type, std::string_view payload) {
+    XlsbFields f(payload);
+    if (type == kBrtFmt) {
+      const uint16_t id = f.U16();
+      code.clear();
+      f.WideString(code);
+      numberFormats.Add(id, code);
+    } else if (type == kBrtBeginCellXfs) {
+      inCellXfs = true;
+    } else if (type == kBrtEndCellXfs) {
+      inCellXfs = false;
+    } else if (type == kBrtXf && inCellXfs) {
+      f.U16();  // parent style
+      xfFormats.push_back(f.U16());
+    }
+    return true;
+  });
+  std::vector<DateKind> kinds;
+  kinds.reserve(xfFormats.size());
+  for (const uint32_t id : xfFormats) kinds.push_back(numberFormats.KindOf(id));
+  return kinds;
+}
+
+void ReadXlsbSharedStrings(const ZipArchive& zip, const std::string& file, const std::string& part,
+                           SharedStrings& strings) {
+  std::string text;
+  ForEachXlsbRecord(zip, file, part, [&](uint32_t type, std::string_view payload) {
+    if (type != kBrtSstItem) return true;
+    XlsbFields f(payload);
+    f.U8();  // rich-text and phonetic flags: their runs follow the text and are left out
+    text.clear();
+    f.WideString(text);
+    strings.Add(text);
+    return true;
+  });
+}
+
+}  // namespace
+
+void ReadXlsb(const ZipArchive& zip, const std::string& workbookPart, SheetData& sheet,
+              const ReadProgress& progress) {
+  const std::string& file = sheet.File();
+  const SheetList list = ReadSheetList(zip, file, workbookPart);
+  const WorkbookParts parts =
+      PartsOfWorkbook(zip, file, workbookPart, list.relationIds, list.date1904);
+  if (!zip.Has(parts.worksheet))
+    throw WorkbookError(file, parts.worksheet + ": part missing from the package");
+  const std::vector<DateKind> formats =
+      parts.styles.empty() ? std::vector<DateKind>{} : ReadXlsbCellFormats(zip, file, parts.styles);
+  SharedStrings strings;
+  if (!parts.sharedStrings.empty()) {
+    if (!zip.Has(parts.sharedStrings))
+      throw WorkbookError(file, parts.sharedStrings + ": part missing from the package");
+    try {
+      ReadXlsbSharedStrings(zip, file, parts.sharedStrings, strings);
+    } catch (const std::length_error&) {
+      throw WorkbookError(file, parts.sharedStrings + ": too many shared strings");
+    }
+  }
+  strings.Finish();
+  ReadXlsbWorksheet(zip, parts.worksheet, strings, formats, parts.date1904, sheet, progress);
+  sheet.Finish();
+}
+
+}  // namespace acctsort::workbook
