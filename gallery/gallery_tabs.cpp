@@ -8,10 +8,8 @@ namespace acctsort::gallery {
 
 const std::vector<TGalleryTab>& GalleryTabs() {
   static const std::vector<TGalleryTab> tabs{
-      NumericGridTab(),
-      ColorStringGridTab(),
-      IconicGridTab(),
-      AnimatedGridTab(),
+      ColoredGridTab(),     DataGridTab(),   NumericGridTab(),
+      ColorStringGridTab(), IconicGridTab(), AnimatedGridTab(),
   };
   return tabs;
 }

@@ -37,5 +37,7 @@ TGalleryTab NumericGridTab();
 TGalleryTab ColorStringGridTab();
 TGalleryTab IconicGridTab();
 TGalleryTab AnimatedGridTab();
+TGalleryTab DataGridTab();
+TGalleryTab ColoredGridTab();
 
 }  // namespace acctsort::gallery

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 
 #include "clipboard_grid.h"
 #include "color_matrix.h"
@@ -70,9 +69,6 @@ class TColorStringGrid : public TClipboardGrid {
   // Every count change of the grid, the owner's and the toolkit's own (Clear, row append):
   // the matrix is resized first, outside the designing state, and made when there is none.
   void ChangeCounts(int col_count, int row_count) override;
-
-  // A colour as a form stores it; a bad one is reported and gives nothing.
-  static std::optional<TColor> ParseStoredColor(const QObject* grid, const QString& text);
 
   TColor ParityColor(int row) const { return row % 2 != 0 ? odd_row_color_ : even_row_color_; }
 

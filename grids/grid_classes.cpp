@@ -1,6 +1,7 @@
 #include "grid_classes.h"
 
 #include "color_string_grid.h"
+#include "colored_grid.h"
 #include "numeric_grid.h"
 
 namespace acctsort::grids {
@@ -9,10 +10,9 @@ namespace acctsort::grids {
 // TColorStringGrid, TIconicGrid, TAnimatedGrid. Each class takes its place when it is built.
 std::vector<TClassEntry> GridClassEntries() {
   return {
-      ClassEntry<TNumericGrid>("TNumericGrid"),
-      ClassEntry<TColorStringGrid>("TColorStringGrid"),
-      ClassEntry<TIconicGrid>("TIconicGrid"),
-      ClassEntry<TAnimatedGrid>("TAnimatedGrid"),
+      ClassEntry<TColoredGrid>("TColoredGrid"), ClassEntry<TDataGrid>("TDataGrid"),
+      ClassEntry<TNumericGrid>("TNumericGrid"), ClassEntry<TColorStringGrid>("TColorStringGrid"),
+      ClassEntry<TIconicGrid>("TIconicGrid"),   ClassEntry<TAnimatedGrid>("TAnimatedGrid"),
   };
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "number_text.h"
+#include "stored_color.h"
 
 namespace acctsort::grids {
 
@@ -197,7 +198,7 @@ void TNumericGrid::DeleteSelection() {
 }
 
 QString TNumericGrid::DisabledColorText() const {
-  return QString::fromStdString(ColorToString(disabled_color_));
+  return StoredColorText(disabled_color_);
 }
 
 void TNumericGrid::SetDisabledColorText(const QString& text) {
