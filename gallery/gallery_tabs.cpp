@@ -8,8 +8,8 @@ namespace acctsort::gallery {
 
 const std::vector<TGalleryTab>& GalleryTabs() {
   static const std::vector<TGalleryTab> tabs{
-      ColoredGridTab(),     DataGridTab(),   NumericGridTab(),
-      ColorStringGridTab(), IconicGridTab(), AnimatedGridTab(),
+      GefGridTab(),     IdaGridTab(),         ColoredGridTab(), DataGridTab(),
+      NumericGridTab(), ColorStringGridTab(), IconicGridTab(),  AnimatedGridTab(),
   };
   return tabs;
 }
