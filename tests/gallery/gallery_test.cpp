@@ -3,12 +3,16 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <set>
 
 #include "color_string_grid.h"
+#include "data_grid.h"
 #include "gallery_window.h"
 #include "grid_classes.h"
 #include "grid_test_support.h"
+#include "memory_data_source.h"
+#include "numeric_grid.h"
 
 namespace acctsort::gallery {
 namespace {
@@ -73,6 +77,53 @@ TEST_F(GalleryTest, CommandsActOnTheCurrentTabsGrid) {
   window->Run(TGalleryCommand::InsertRow);
   EXPECT_EQ(grid->RowCount(), rows);
   EXPECT_TRUE(window->statusBar()->currentMessage().contains("does not offer"));
+}
+
+TEST_F(GalleryTest, TheNumericTabHasAColumnOfEachCodeAndItsRowCommands) {
+  window->Tabs()->setCurrentIndex(TabOf("TNumericGrid"));
+  auto* grid = qobject_cast<grids::TNumericGrid*>(window->CurrentGrid());
+  ASSERT_NE(grid, nullptr);
+  const std::vector<int32_t>& options = grid->ColOptArray();
+  for (int32_t code :
+       {grids::coReal, grids::coInteger, grids::coText, grids::coChars, grids::coDisabled, 0}) {
+    EXPECT_NE(std::find(options.begin() + 1, options.end(), code), options.end()) << code;
+  }
+  const int disabled = static_cast<int>(
+      std::find(options.begin(), options.end(), grids::coDisabled) - options.begin());
+  EXPECT_EQ(grid->GetCellsColors(disabled, 3), grid->DisabledColor());
+  EXPECT_NE(grid->DisabledColor(), toolkit::clBlack);
+
+  grid->MoveTo(1, 2);
+  const std::string moved = grid->Cells(1, 2);
+  const int rows = grid->RowCount();
+  window->Run(TGalleryCommand::InsertRow);
+  EXPECT_EQ(grid->RowCount(), rows + 1);
+  EXPECT_EQ(grid->Cells(1, 3), moved);
+  window->Run(TGalleryCommand::DeleteRow);
+  EXPECT_EQ(grid->RowCount(), rows);
+  EXPECT_EQ(grid->Cells(1, 2), moved);
+}
+
+TEST_F(GalleryTest, TheDataGridTabsShowTheSampleSourceAndEditThroughIt) {
+  for (const char* name : {"TDataGrid", "TColoredGrid"}) {
+    window->Tabs()->setCurrentIndex(TabOf(name));
+    auto* grid = qobject_cast<grids::TDataGrid*>(window->CurrentGrid());
+    ASSERT_NE(grid, nullptr) << name;
+    auto source = std::dynamic_pointer_cast<grids::TMemoryDataSource>(grid->GetMyGridDataSource());
+    ASSERT_NE(source, nullptr) << name;
+    EXPECT_EQ(grid->Cells(1, 0), "Article");
+    EXPECT_EQ(grid->Cells(0, 3), "3");
+    EXPECT_EQ(grid->RowCount(), source->GetRowCount());
+    ASSERT_TRUE(grid->MoveTo(2, 3));
+    window->Run(TGalleryCommand::InsertRow);
+    EXPECT_EQ(grid->RowCount(), source->GetRowCount());
+    EXPECT_EQ(grid->Cells(2, 3), "1");  // the Count column's default
+    EXPECT_EQ(source->Text(1, 2), "1");
+    EXPECT_EQ(grid->Cells(0, grid->RowCount() - 1), std::to_string(grid->RowCount() - 1));
+    window->Run(TGalleryCommand::DeleteRow);
+    EXPECT_EQ(grid->RowCount(), source->GetRowCount());
+    EXPECT_EQ(grid->Cells(1, 3), source->Text(0, 2));
+  }
 }
 
 }  // namespace
