@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace acctsort {
@@ -24,6 +25,8 @@ class CellRow {
   CellRow(CellRow&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
   CellRow& operator=(CellRow&& other) noexcept;
   ~CellRow();
+  // Rows trade their blocks: what rotations and sorts of whole rows are made of.
+  friend void swap(CellRow& a, CellRow& b) noexcept { std::swap(a.block_, b.block_); }
 
   // Number of stored cells; cells from here on are empty.
   uint32_t Size() const noexcept { return block_ ? block_[0] : 0; }

@@ -8,7 +8,7 @@ namespace acctsort::gallery {
 
 const std::vector<TGalleryTab>& GalleryTabs() {
   static const std::vector<TGalleryTab> tabs{
-      ColorStringGridTab(),
+      GefGridTab(), IdaGridTab(), ColoredGridTab(), DataGridTab(), ColorStringGridTab(),
   };
   return tabs;
 }

@@ -6,7 +6,15 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QWidget;
+
+namespace acctsort::toolkit {
+class TStringGrid;
+}
+namespace acctsort::grids {
+class TGEFGrid;
+}
 
 namespace acctsort::gallery {
 
@@ -33,6 +41,16 @@ bool RunClipboardCommand(QWidget* grid, TGalleryCommand command,
                          const std::function<void()>& select_all = {});
 
 // The tabs' own parts, one file each (tab_*.cpp).
+TGalleryTab GefGridTab();
+TGalleryTab IdaGridTab();
 TGalleryTab ColorStringGridTab();
+TGalleryTab DataGridTab();
+TGalleryTab ColoredGridTab();
+
+// The editing grids' tabs share their sample table and the line that follows their events;
+// leaving an Amount cell that holds no number is refused.
+void FillAccountTable(toolkit::TStringGrid* grid);
+QLabel* AddEventLine(QWidget* grid);
+void WatchEdits(grids::TGEFGrid* grid, QLabel* line);
 
 }  // namespace acctsort::gallery

@@ -1,6 +1,9 @@
 #include "grid_classes.h"
 
 #include "color_string_grid.h"
+#include "colored_grid.h"
+#include "gef_grid.h"
+#include "ida_grid.h"
 
 namespace acctsort::grids {
 
@@ -8,6 +11,10 @@ namespace acctsort::grids {
 // TColorStringGrid, TIconicGrid, TAnimatedGrid. Each class takes its place when it is built.
 std::vector<TClassEntry> GridClassEntries() {
   return {
+      ClassEntry<TGEFGrid>("TGEFGrid"),
+      ClassEntry<TIDAGrid>("TIDAGrid"),
+      ClassEntry<TColoredGrid>("TColoredGrid"),
+      ClassEntry<TDataGrid>("TDataGrid"),
       ClassEntry<TColorStringGrid>("TColorStringGrid"),
   };
 }

@@ -1,6 +1,8 @@
 // TIDAGrid's steps and hooks. Rows move as whole blocks in the cell store, so inserting at
 // the top of a large grid touches one pointer per row, not every cell.
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "ida_grid.h"
 
@@ -19,9 +21,15 @@ void TIDAGrid::_InsertRows(int start_row, int rows_count, bool clear) {
   // The new rows come in at start_row holding what the rows there held before the move.
   CellTable& table = Table();
   table.MoveRows(old_rows, rows_count, start_row);
+  // With Clear only the fixed columns' cells survive ClearArea, so only they are copied.
   const int kept = std::min(rows_count, old_rows - start_row);
+  const int copied = clear ? FixedCols() : GetColCount();
+  std::vector<std::string_view> cells(static_cast<size_t>(copied));
   for (int k = 0; k < kept; ++k) {
-    table.SetRow(start_row + k, CellRow(table.Row(start_row + rows_count + k)));
+    const CellRow& source = table.Row(start_row + rows_count + k);
+    for (int c = 0; c < copied; ++c)
+      cells[static_cast<size_t>(c)] = source.Cell(static_cast<uint32_t>(c));
+    table.SetRow(start_row + k, std::span<const std::string_view>(cells));
   }
   Invalidate();
   const int left = FixedCols(), right = GetColCount() - 1;

@@ -241,6 +241,8 @@ class TStringGrid : public QAbstractScrollArea {
   virtual void ChangeCounts(int col_count, int row_count);
   // The toolkit's own painting of a cell: fill with the prepared brush, text at the left.
   void DefaultDrawCell(int col, int row, const TRect& rect, TGridDrawState state);
+  // For a descendant's destructor: from here on ComponentState() holds csDestroying.
+  void BeginDestroying() { component_state_.Include(csDestroying); }
   // Sets the canvas brush, font and text style for a cell as the default painting uses them.
   void PrepareCanvas(int col, int row, TGridDrawState state);
 

@@ -5,7 +5,11 @@
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
 
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace acctsort::core {
 namespace {
@@ -91,11 +95,21 @@ CollationKeys::CollationKeys(const std::string& locale) {
   UErrorCode status = U_ZERO_ERROR;
   collator_.reset(ucol_open(locale.c_str(), &status));
   Check(status);
+  if (!collator_) throw std::runtime_error("collation: no collator");
   ucol_setStrength(collator_.get(), UCOL_SECONDARY);
   BuildTable();
 }
 
 CollationKeys::~CollationKeys() = default;
+
+std::shared_ptr<const CollationKeys> CollationKeys::For(const std::string& locale) {
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<const CollationKeys>> made;
+  std::lock_guard lock(mutex);
+  std::shared_ptr<const CollationKeys>& keys = made[locale];
+  if (!keys) keys = std::make_shared<const CollationKeys>(locale);
+  return keys;
+}
 
 void CollationKeys::Encode(uint32_t primary, uint32_t secondary, std::string& primaries,
                            std::string& secondaries) {
@@ -159,12 +173,11 @@ void CollationKeys::BuildTable() {
     secondaries.clear();
     ForEachElement(c, one, [&](uint32_t p, uint32_t s) { Encode(p, s, primaries, secondaries); });
     Weights& w = table_[i];
-    w.primary_at = static_cast<uint32_t>(bytes_.size());
+    if (primaries.size() > sizeof w.primary || secondaries.size() > sizeof w.secondary) continue;
+    std::memcpy(w.primary, primaries.data(), primaries.size());
+    std::memcpy(w.secondary, secondaries.data(), secondaries.size());
     w.primary_len = static_cast<uint8_t>(primaries.size());
-    bytes_ += primaries;
-    w.secondary_at = static_cast<uint32_t>(bytes_.size());
     w.secondary_len = static_cast<uint8_t>(secondaries.size());
-    bytes_ += secondaries;
     w.simple = true;
   }
 }
@@ -181,58 +194,89 @@ void CollationKeys::AppendSlow(std::string_view text, std::string& out) const {
   out.push_back('\0');
 }
 
-void CollationKeys::Append(std::string_view text, std::string& out) const {
+bool CollationKeys::AppendPrefix(std::string_view text, size_t limit, std::string& out) const {
+  const size_t start = out.size();
+  auto cut = [&] {
+    if (out.size() - start <= limit) return true;
+    out.resize(start + limit);
+    return false;
+  };
   if (table_.empty()) {
     thread_local std::u16string utf16;
     ToUtf16(text, utf16);
-    const size_t start = out.size();
     out.resize(start + 64 + 4 * utf16.size());
     for (;;) {
       const auto room = static_cast<int32_t>(out.size() - start);
       const int32_t need = ucol_getSortKey(
           collator_.get(), reinterpret_cast<const UChar*>(utf16.data()),
           static_cast<int32_t>(utf16.size()), reinterpret_cast<uint8_t*>(out.data() + start), room);
-      if (need == 0) throw std::runtime_error("collation: no sort key");
+      // A key holds at least its 0 byte; none at all is ICU failing.
+      if (need <= 0) throw std::runtime_error("collation: no sort key");
       out.resize(start + static_cast<size_t>(need));
-      if (need <= room) return;
+      if (need <= room) return cut();
     }
   }
-  // Two passes over the text through the table: the primary weights, then the secondary
-  // ones. Anything the table does not cover sends the whole text to ICU.
-  const size_t start = out.size();
+  // The primary weights of the text's code points through the table, then the secondary
+  // ones, into a buffer with room for the longest weights; anything the table does not cover
+  // sends the whole text to ICU. Primary weights beyond `limit` are not needed: a code point
+  // changes the weights before it only as part of a contraction, and the table holds none of
+  // those that could continue one, so one covered code point after them is enough.
+  thread_local std::vector<uint16_t> entries;
+  thread_local std::string buffer;
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
-  for (int level = 0; level < 2; ++level) {
-    for (size_t i = 0; i < n;) {
-      uint32_t cp = s[i];
-      size_t len = 1;
-      if (cp >= 0x80) {
-        if (cp >= 0xC2 && cp <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-          cp = ((cp & 0x1F) << 6) | (s[i + 1] & 0x3F);
-          len = 2;
-        } else if (cp == 0xE2 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 &&
-                   (s[i + 2] & 0xC0) == 0x80) {
-          cp = 0x2000 | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-          len = 3;
-        } else {
-          cp = UINT32_MAX;
-        }
+  const size_t room = n * (sizeof(Weights::primary) + sizeof(Weights::secondary)) + 2;
+  if (entries.size() < n) entries.resize(n);
+  if (buffer.size() < room) buffer.resize(room);
+  uint16_t* const entries_begin = entries.data();
+  uint16_t* entries_end = entries_begin;
+  auto* const first = reinterpret_cast<uint8_t*>(buffer.data());
+  uint8_t* at = first;
+  bool cut_short = false;
+  for (size_t i = 0; i < n;) {
+    uint32_t cp = s[i];
+    size_t len = 1;
+    if (cp >= 0x80) {
+      if (cp >= 0xC2 && cp <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+        cp = ((cp & 0x1F) << 6) | (s[i + 1] & 0x3F);
+        len = 2;
+      } else if (cp == 0xE2 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 &&
+                 (s[i + 2] & 0xC0) == 0x80) {
+        cp = 0x2000 | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+        len = 3;
+      } else {
+        cp = UINT32_MAX;
       }
-      const size_t index = cp == UINT32_MAX ? kTableSize : TableIndex(cp);
-      if (index == kTableSize || !table_[index].simple) {
-        out.resize(start);
-        AppendSlow(text, out);
-        return;
-      }
-      const Weights& w = table_[index];
-      if (level == 0)
-        out.append(bytes_, w.primary_at, w.primary_len);
-      else
-        out.append(bytes_, w.secondary_at, w.secondary_len);
-      i += len;
     }
-    out.push_back(level == 0 ? static_cast<char>(kLevelSeparator) : '\0');
+    const size_t index = cp == UINT32_MAX ? kTableSize : TableIndex(cp);
+    if (index == kTableSize || !table_[index].simple) {
+      AppendSlow(text, out);
+      return cut();
+    }
+    if (cut_short) {
+      out.append(buffer.data(), limit);
+      return false;
+    }
+    const Weights& w = table_[index];
+    std::memcpy(at, w.primary, sizeof w.primary);
+    at += w.primary_len;
+    *entries_end++ = static_cast<uint16_t>(index);
+    i += len;
+    cut_short = static_cast<size_t>(at - first) > limit;
   }
+  if (cut_short) {
+    out.append(buffer.data(), limit);
+    return false;
+  }
+  *at++ = kLevelSeparator;
+  for (const uint16_t* e = entries_begin; e != entries_end; ++e) {
+    const Weights& w = table_[*e];
+    std::memcpy(at, w.secondary, sizeof w.secondary);
+    at += w.secondary_len;
+  }
+  *at++ = 0;
+  out.append(buffer.data(), static_cast<size_t>(at - first));
+  return cut();
 }
 
 }  // namespace acctsort::core

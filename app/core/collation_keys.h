@@ -19,13 +19,17 @@ class CollationKeys {
   // The locale's collation at secondary strength; throws std::runtime_error when ICU fails.
   explicit CollationKeys(const std::string& locale);
   ~CollationKeys();
+  // One per locale for the whole process: building the table takes some milliseconds.
+  static std::shared_ptr<const CollationKeys> For(const std::string& locale);
   CollationKeys(const CollationKeys&) = delete;
   CollationKeys& operator=(const CollationKeys&) = delete;
 
   // Appends the key of a UTF-8 text (an invalid sequence counts as U+FFFD), ending in a 0 byte.
   // Two keys compare equal exactly when the texts collate equal. Throws std::runtime_error
   // when ICU fails.
-  void Append(std::string_view text, std::string& out) const;
+  void Append(std::string_view text, std::string& out) const { AppendPrefix(text, SIZE_MAX, out); }
+  // The key's first `limit` bytes, or all of it when shorter; returns whether that is all.
+  bool AppendPrefix(std::string_view text, size_t limit, std::string& out) const;
 
   const UCollator* Collator() const { return collator_.get(); }
 
@@ -33,9 +37,10 @@ class CollationKeys {
   struct Closer {
     void operator()(UCollator* c) const;
   };
-  // Weights of one code point that collates the same whatever stands around it.
+  // Weight bytes of one code point that collates the same whatever stands around it.
   struct Weights {
-    uint32_t primary_at = 0, secondary_at = 0;  // offsets into bytes_
+    uint8_t primary[12];
+    uint8_t secondary[6];
     uint8_t primary_len = 0, secondary_len = 0;
     bool simple = false;
   };
@@ -50,7 +55,6 @@ class CollationKeys {
   std::unique_ptr<UCollator, Closer> collator_;
   // Code points below kTableEnd; empty when the collator's settings leave no room for it.
   std::vector<Weights> table_;
-  std::string bytes_;
 };
 
 }  // namespace acctsort::core

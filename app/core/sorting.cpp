@@ -1,17 +1,16 @@
 #include "sorting.h"
 
-#include <unicode/ucol.h>
-#include <unicode/uiter.h>
 #include <unicode/uloc.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
+#include "collation_keys.h"
 #include "parallel.h"
 
 namespace acctsort::core {
@@ -22,48 +21,6 @@ constexpr int32_t kFirstSortedRow = 3;
 // full, so memory stays bounded whatever the rows hold.
 constexpr int32_t kRowKeyPrefix = 64;
 
-struct CollatorCloser {
-  void operator()(UCollator* c) const { ucol_close(c); }
-};
-using Collator = std::unique_ptr<UCollator, CollatorCloser>;
-
-Collator OpenCollator(const std::string& locale) {
-  UErrorCode status = U_ZERO_ERROR;
-  Collator collator(ucol_open(locale.c_str(), &status));
-  if (U_FAILURE(status) || !collator)
-    throw std::runtime_error(std::string("collation: ") + u_errorName(status));
-  ucol_setStrength(collator.get(), UCOL_SECONDARY);
-  return collator;
-}
-
-// The full collation key of a UTF-8 text, ending in its 0 byte (which sorts before every
-// other key byte, so a key that is a prefix of another sorts first).
-void AppendCellKey(const UCollator* collator, std::string_view text, std::u16string& utf16,
-                   std::string& out) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t len16 = 0;
-  utf16.resize(text.size() + 1);
-  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(utf16.data()), static_cast<int32_t>(utf16.size()),
-                       &len16, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
-                       &status);
-  if (U_FAILURE(status)) throw std::runtime_error(std::string("collation: ") + u_errorName(status));
-  const size_t start = out.size();
-  out.resize(start + 64 + 4 * static_cast<size_t>(len16));
-  for (;;) {
-    const int32_t room = static_cast<int32_t>(out.size() - start);
-    const int32_t need =
-        ucol_getSortKey(collator, reinterpret_cast<const UChar*>(utf16.data()), len16,
-                        reinterpret_cast<uint8_t*>(out.data() + start), room);
-    // A key holds at least its 0 byte; none at all is ICU failing.
-    if (need <= 0) throw std::runtime_error("collation: no sort key");
-    if (need <= room) {
-      out.resize(start + static_cast<size_t>(need));
-      return;
-    }
-    out.resize(start + static_cast<size_t>(need));
-  }
-}
-
 // The row text: every cell from column 0 on, each followed by CR LF.
 void RowText(const CellRow& row, int32_t cols, std::string& out) {
   out.clear();
@@ -71,25 +28,6 @@ void RowText(const CellRow& row, int32_t cols, std::string& out) {
     out.append(row.Cell(static_cast<uint32_t>(c)));
     out.append("\r\n");
   }
-}
-
-// The first kRowKeyPrefix bytes of the row text's key; `complete` when that is all of it.
-struct RowKey {
-  uint8_t bytes[kRowKeyPrefix];
-  int32_t len;
-  bool complete;
-};
-
-RowKey MakeRowKey(const UCollator* collator, const std::string& text) {
-  RowKey key{};
-  UCharIterator iter;
-  uiter_setUTF8(&iter, text.data(), static_cast<int32_t>(text.size()));
-  uint32_t state[2] = {0, 0};
-  UErrorCode status = U_ZERO_ERROR;
-  key.len = ucol_nextSortKeyPart(collator, &iter, state, key.bytes, kRowKeyPrefix, &status);
-  if (U_FAILURE(status)) throw std::runtime_error(std::string("collation: ") + u_errorName(status));
-  key.complete = key.len < kRowKeyPrefix;
-  return key;
 }
 
 struct Entry {
@@ -176,61 +114,82 @@ void ParallelStableSort(std::vector<T>& items, unsigned threads, Less less) {
   if (from != items.data()) items.swap(spare);
 }
 
-// Throws when ICU cannot compare: a sort on a failed comparison would pass as a success. The
-// rows themselves are moved only after all comparisons, so the table stays as it was.
-bool CollateLess(const UCollator* collator, std::string_view a, std::string_view b) {
-  UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult result =
-      ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                       static_cast<int32_t>(b.size()), &status);
-  if (U_FAILURE(status)) throw std::runtime_error(std::string("collation: ") + u_errorName(status));
-  return result == UCOL_LESS;
+// One thread's stable sort: by the cached prefixes, one byte after another from the last
+// (bytes all entries share are skipped), then entries with equal prefixes and longer keys by
+// their whole keys.
+void RadixSort(std::vector<Entry>& items) {
+  std::vector<Entry> spare(items.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    size_t count[256] = {};
+    for (const Entry& e : items) ++count[(e.prefix >> shift) & 0xFF];
+    if (count[(items.front().prefix >> shift) & 0xFF] == items.size()) continue;
+    size_t at = 0;
+    for (size_t& c : count) at += std::exchange(c, at);
+    for (const Entry& e : items) spare[count[(e.prefix >> shift) & 0xFF]++] = e;
+    items.swap(spare);
+  }
+  for (size_t i = 0; i < items.size();) {
+    size_t j = i + 1;
+    bool longer = items[i].len > 8;
+    while (j < items.size() && items[j].prefix == items[i].prefix) longer |= items[j++].len > 8;
+    if (longer && j - i > 1)
+      std::stable_sort(items.begin() + static_cast<ptrdiff_t>(i),
+                       items.begin() + static_cast<ptrdiff_t>(j), KeyLess);
+    i = j;
+  }
 }
 
-// A few rows with equal key cells: their texts compared directly, which stops at the first
-// difference (usually within the first cells).
-void SortSmallRun(std::span<Entry> run, const CellTable& table, const UCollator* collator) {
+// The first kRowKeyPrefix bytes of a row text's key; `complete` when that is all of it.
+struct RowKey {
+  uint8_t bytes[kRowKeyPrefix];
+  int32_t len;
+  bool complete;
+  int32_t row;
+};
+
+// What one thread reuses from run to run.
+struct RunScratch {
+  std::string text, key, other;
+  std::vector<RowKey> keyed;
+  std::vector<uint32_t> order;
+};
+
+// Rows with equal key cells, ordered by their row texts' keys; rows equal that far keep their
+// order.
+void SortRun(std::span<Entry> run, const CellTable& table, const CollationKeys& keys,
+             RunScratch& scratch) {
   const int32_t cols = table.ColCount();
-  std::vector<std::pair<std::string, int32_t>> texts(run.size());
+  auto key_of = [&](int32_t row, size_t limit, std::string& out) {
+    RowText(table.Row(row), cols, scratch.text);
+    out.clear();
+    return keys.AppendPrefix(scratch.text, limit, out);
+  };
+  std::vector<RowKey>& keyed = scratch.keyed;
+  keyed.resize(run.size());
   for (size_t i = 0; i < run.size(); ++i) {
-    RowText(table.Row(run[i].row), cols, texts[i].first);
-    texts[i].second = run[i].row;
+    RowKey& k = keyed[i];
+    k.complete = key_of(run[i].row, kRowKeyPrefix, scratch.key);
+    k.len = static_cast<int32_t>(scratch.key.size());
+    std::memcpy(k.bytes, scratch.key.data(), scratch.key.size());
+    k.row = run[i].row;
   }
-  std::stable_sort(texts.begin(), texts.end(), [&](const auto& a, const auto& b) {
-    return CollateLess(collator, a.first, b.first);
-  });
-  for (size_t i = 0; i < run.size(); ++i) run[i].row = texts[i].second;
-}
-
-// Rows with equal key cells, ordered by their row text.
-void SortRun(std::span<Entry> run, const CellTable& table, const UCollator* collator) {
-  if (run.size() <= 8) {
-    SortSmallRun(run, table, collator);
-    return;
-  }
-  const int32_t cols = table.ColCount();
-  std::vector<std::pair<RowKey, int32_t>> keyed;
-  keyed.reserve(run.size());
-  std::string text;
-  for (const Entry& e : run) {
-    RowText(table.Row(e.row), cols, text);
-    keyed.emplace_back(MakeRowKey(collator, text), e.row);
-  }
-  std::string a_text, b_text;
-  auto less = [&](const std::pair<RowKey, int32_t>& a, const std::pair<RowKey, int32_t>& b) {
-    const RowKey& x = a.first;
-    const RowKey& y = b.first;
+  // Indices move, not the keys.
+  std::vector<uint32_t>& order = scratch.order;
+  order.resize(run.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const RowKey& x = keyed[a];
+    const RowKey& y = keyed[b];
     const int c = std::memcmp(x.bytes, y.bytes, static_cast<size_t>(std::min(x.len, y.len)));
     if (c != 0) return c < 0;
     if (x.len != y.len) return x.len < y.len;
-    if (x.complete || y.complete) return false;
-    // Equal as far as kept: compare the whole texts.
-    RowText(table.Row(a.second), cols, a_text);
-    RowText(table.Row(b.second), cols, b_text);
-    return CollateLess(collator, a_text, b_text);
-  };
-  std::stable_sort(keyed.begin(), keyed.end(), less);
-  for (size_t i = 0; i < run.size(); ++i) run[i].row = keyed[i].second;
+    if (x.complete || y.complete) return x.complete && !y.complete;
+    // Equal as far as kept: the whole keys.
+    key_of(x.row, SIZE_MAX, scratch.key);
+    key_of(y.row, SIZE_MAX, scratch.other);
+    return scratch.key < scratch.other;
+  });
+  for (size_t i = 0; i < run.size(); ++i) run[i].row = keyed[order[i]].row;
 }
 
 }  // namespace
@@ -312,7 +271,8 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
   if (count_item < kFirstSortedRow + 1) return;
   if (column < 0 || column >= table.ColCount()) throw std::out_of_range("Index out of range");
   const std::string locale = options.locale ? *options.locale : CollationLocale();
-  Collator probe = OpenCollator(locale);  // fails here, before any work, for a bad locale
+  const std::shared_ptr<const CollationKeys> shared_keys = CollationKeys::For(locale);
+  const CollationKeys& keys = *shared_keys;  // fails here, before any work, for a bad locale
   const size_t n = static_cast<size_t>(count_item - kFirstSortedRow);
   // Key building allocates little, so it may use every core.
   const unsigned threads =
@@ -327,16 +287,14 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
         std::vector<std::vector<size_t>> offsets(threads);
         ParallelFor(threads, threads, [&](size_t tb, size_t te) {
           for (size_t t = tb; t < te; ++t) {
-            Collator collator = OpenCollator(locale);
-            std::u16string utf16;
             const size_t begin = n * t / threads, end = n * (t + 1) / threads;
             offsets[t].reserve(end - begin + 1);
+            arenas[t].reserve((end - begin) * 32);
             for (size_t i = begin; i < end; ++i) {
               offsets[t].push_back(arenas[t].size());
-              AppendCellKey(collator.get(),
-                            table.Row(kFirstSortedRow + static_cast<int32_t>(i))
-                                .Cell(static_cast<uint32_t>(column)),
-                            utf16, arenas[t]);
+              keys.Append(table.Row(kFirstSortedRow + static_cast<int32_t>(i))
+                              .Cell(static_cast<uint32_t>(column)),
+                          arenas[t]);
             }
             offsets[t].push_back(arenas[t].size());
           }
@@ -350,7 +308,10 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
                                   kFirstSortedRow + static_cast<int32_t>(begin + j)};
           }
         }
-        ParallelStableSort(entries, threads, KeyLess);
+        if (threads == 1)
+          RadixSort(entries);
+        else
+          ParallelStableSort(entries, threads, KeyLess);
 
         // Runs of equal key cells are ordered by their row texts. Neighbours are compared side
         // by side first: past the cached prefix, each comparison is a miss in the cache.
@@ -367,24 +328,17 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
           i = j;
         }
         ParallelFor(runs.size(), threads, [&](size_t rb, size_t re) {
-          Collator collator = OpenCollator(locale);
+          RunScratch scratch;
           for (size_t r = rb; r < re; ++r)
             SortRun(
                 std::span<Entry>(entries).subspan(runs[r].first, runs[r].second - runs[r].first),
-                table, collator.get());
+                table, keys, scratch);
         });
         for (size_t k = 0; k < n; ++k) order[k] = entries[k].row - kFirstSortedRow;
       },
       options.pump);
-  // The rows moved into place side by side: each one is a miss in the cache.
-  std::vector<CellRow> moved(n);
-  ParallelFor(n, threads, [&](size_t b, size_t e) {
-    for (size_t k = b; k < e; ++k) moved[k] = table.TakeRow(kFirstSortedRow + order[k]);
-  });
-  ParallelFor(n, threads, [&](size_t b, size_t e) {
-    for (size_t k = b; k < e; ++k)
-      table.SetRow(kFirstSortedRow + static_cast<int32_t>(k), std::move(moved[k]));
-  });
+  // Only the row pointers move; the rows' cells stay where they are.
+  table.PermuteRows(kFirstSortedRow, order);
 }
 
 }  // namespace acctsort::core

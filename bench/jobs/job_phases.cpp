@@ -16,11 +16,8 @@
 #include <vector>
 
 #include "cleaning.h"
-#include "download.h"
-#include "import.h"
-#include "merge.h"
+#include "commands.h"
 #include "parallel.h"
-#include "sorting.h"
 
 namespace {
 
@@ -179,9 +176,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> files(argv + i, argv + argc);
   try {
     if (merge) {
-      core::MergeObserver quiet;
       Phase phase("merge");
-      return core::MergeFiles(files, output, quiet).outcome == core::MergeOutcome::Success ? 0 : 1;
+      return acctsort::bench::Merge(files, output) ? 0 : 1;
     }
     std::vector<ReadFile> read;
     {
@@ -202,21 +198,19 @@ int main(int argc, char** argv) {
       read = {};
     }
     acctsort::CellTable table;
-    core::ImportObserver quiet;
     {
       Phase phase("import");
-      core::ImportedTable r = core::ImportFiles(files, quiet);
-      table = std::move(r.table);
-      phase.note_ = " (" + std::to_string(r.files_read) + " files, " +
+      const int32_t files_read = acctsort::bench::Import(files, table);
+      phase.note_ = " (" + std::to_string(files_read) + " files, " +
                     std::to_string(table.RowCount()) + " rows)";
     }
     if (sort_column > 0) {
       {
         Phase phase("zero-fill");
-        core::ZeroFillColumn(table, sort_column);
+        acctsort::bench::ZeroFill(table, sort_column);
       }
       Phase phase("sort");
-      core::SortRows(table, sort_column);
+      acctsort::bench::Sort(table, sort_column);
     }
     Phase phase("write");
     const core::DownloadResult w = core::SaveTableAtomically(table, output);

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "import.h"
-#include "sorting.h"
+#include "commands.h"
 
 namespace {
 
@@ -43,9 +42,9 @@ int main(int argc, char** argv) {
   }
   const int column = std::stoi(argv[i++]);
   const std::vector<std::string> files(argv + i, argv + argc);
-  core::ImportObserver quiet;
-  acctsort::CellTable table = core::ImportFiles(files, quiet).table;
-  core::ZeroFillColumn(table, column);
+  acctsort::CellTable table;
+  acctsort::bench::Import(files, table);
+  acctsort::bench::ZeroFill(table, column);
   std::vector<acctsort::CellRow> rows;
   for (int32_t y = 0; y < table.RowCount(); ++y) rows.push_back(table.Row(y));
   core::SortOptions options;
@@ -54,7 +53,7 @@ int main(int argc, char** argv) {
     for (int32_t y = 0; y < table.RowCount(); ++y) table.SetRow(y, rows[static_cast<size_t>(y)]);
     const double cpu = CpuSeconds();
     const auto wall = std::chrono::steady_clock::now();
-    core::SortRows(table, column, options);
+    acctsort::bench::Sort(table, column, options);
     std::printf("sort of %d rows: cpu %.3f s wall %.3f s\n", table.RowCount() - 3,
                 CpuSeconds() - cpu,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());

@@ -108,6 +108,12 @@ TEST(CollationKeys, OrderLikeIcuSortKeys) {
       icu[i].resize(static_cast<size_t>(n));
     }
     for (size_t i = 0; i < texts.size(); ++i) {
+      // A prefix is the key's beginning, and says whether it is all of the key.
+      for (size_t limit = 0; limit <= mine[i].size(); ++limit) {
+        std::string prefix = "x";
+        EXPECT_EQ(keys.AppendPrefix(texts[i], limit, prefix), mine[i].size() <= limit);
+        ASSERT_EQ(prefix, "x" + mine[i].substr(0, limit)) << "'" << texts[i] << "' " << limit;
+      }
       for (size_t j = 0; j < texts.size(); ++j) {
         ASSERT_EQ(CompareKeys(mine[i], mine[j]), CompareKeys(icu[i], icu[j]))
             << "locale '" << locale << "': '" << texts[i] << "' vs '" << texts[j] << "'";

@@ -170,8 +170,11 @@ TEST(Sort, AgreesWithDirectCollationOnRandomTables) {
   ASSERT_TRUE(U_SUCCESS(status));
   ucol_setStrength(collator, UCOL_SECONDARY);
   std::mt19937 random(3);
-  const std::vector<std::string> words{"",  "a",  "A", "ä", "b",   "ab", "aB", "Äb",
-                                       "0", "00", "-", " ", "x y", "ß",  "ss", "z"};
+  // Some words go past the table of simple code points: a contraction (l with a middle
+  // dot), a combining accent, a CJK character, an invalid byte.
+  const std::vector<std::string> words{
+      "",  "a",   "A", "ä",  "b", "ab",        "aB",        "Äb",           "0",   "00", "-",
+      " ", "x y", "ß", "ss", "z", "l\xC2\xB7", "e\xCC\x81", "\xE4\xB8\xAD", "\xFF"};
   for (int round = 0; round < 4; ++round) {
     const int32_t cols = 2 + round;
     const int32_t rows = round == 3 ? 30000 : 300;  // the last one runs on several threads
@@ -183,6 +186,7 @@ TEST(Sort, AgreesWithDirectCollationOnRandomTables) {
         std::string text = words[random() % words.size()];
         if (round == 2) text += words[random() % words.size()];  // short runs of equal keys
         if (c == cols - 1 && random() % 2) text += std::string(40, 'q');  // long row texts
+        if (round == 1 && c == 1 && random() % 2) text = std::string(70, 'q') + text;
         t.SetCell(c, r, text);
       }
     }
@@ -205,7 +209,7 @@ TEST(Sort, AgreesWithDirectCollationOnRandomTables) {
       return coll(text_of(a), text_of(b)) == UCOL_LESS;
     });
     // Thread counts that give odd slice counts and merges cut into several pieces.
-    for (const unsigned threads : {0u, 3u, 7u}) {
+    for (const unsigned threads : {0u, 1u, 3u, 7u}) {
       CellTable copy = t;
       SortOptions de;
       de.locale = "de";

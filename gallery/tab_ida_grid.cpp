@@ -1,0 +1,122 @@
+// The insert/delete grid's tab: buttons that take no focus insert, append and delete rows and
+// columns and store an open edit; the Account column refuses to be deleted or cleared through
+// the permission hooks; Amount refuses a value that is no number, as on the TGEFGrid tab.
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMetaProperty>
+#include <QPushButton>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "gallery_tabs.h"
+#include "ida_grid.h"
+
+namespace acctsort::gallery {
+namespace {
+
+// Without Q_OBJECT of its own it shows as a TIDAGrid; only its permission hooks differ.
+class TAccountTableGrid : public grids::TIDAGrid {
+ public:
+  using TIDAGrid::TIDAGrid;
+
+ protected:
+  bool MayIDoDeleteColumns(int start_col, int cols_count) override {
+    return !HoldsAccount(start_col, start_col + cols_count - 1) &&
+           TIDAGrid::MayIDoDeleteColumns(start_col, cols_count);
+  }
+  bool MayIDoClearSelectedArea() override {
+    const toolkit::TGridRect sel = Selection();
+    return !HoldsAccount(sel.Left, sel.Right);
+  }
+  bool MayIDoClearAllCells() override { return !HoldsAccount(FixedCols(), GetColCount() - 1); }
+
+ private:
+  bool HoldsAccount(int first, int last) const {
+    for (int c = first; c <= last; ++c) {
+      if (CellView(c, 0) == "Account") return true;
+    }
+    return false;
+  }
+};
+
+// A form cannot store overridden hooks: the form's grid gives way to one that has them,
+// with the form's properties.
+grids::TIDAGrid* ReplaceWithAccountGrid(grids::TIDAGrid* loaded) {
+  QWidget* page = loaded->parentWidget();
+  auto* grid = new TAccountTableGrid(page);
+  grid->setObjectName(loaded->objectName());
+  const QMetaObject* meta = loaded->metaObject();
+  for (int i = toolkit::TStringGrid::staticMetaObject.propertyOffset(); i < meta->propertyCount();
+       ++i) {
+    const QMetaProperty property = meta->property(i);
+    if (property.isWritable()) property.write(grid, property.read(loaded));
+  }
+  delete page->layout()->replaceWidget(loaded, grid);
+  delete loaded;
+  return grid;
+}
+
+void AddButtons(grids::TIDAGrid* grid, QLabel* line) {
+  auto* row = new QHBoxLayout;
+  const std::pair<const char*, std::function<void()>> buttons[] = {
+      {"Insert row", [grid] { grid->InsertRows(grid->Row(), 1, true); }},
+      {"Append row", [grid] { grid->AddRow(); }},
+      {"Delete row", [grid] { grid->DeleteRows(grid->Row(), 1); }},
+      {"Insert column", [grid] { grid->InsertColumns(grid->Col(), 1, true); }},
+      {"Append column", [grid] { grid->AddColumn(); }},
+      {"Delete column", [grid] { grid->DeleteColumns(grid->Col(), 1); }},
+      {"Clear selection", [grid] { grid->ClearSelectedArea(); }},
+      {"Save",
+       [grid, line] {
+         if (grid->FinishEditing()) {
+           line->setText(line->text() + QStringLiteral("    saved \"") +
+                         QString::fromStdString(grid->Cells(grid->Col(), grid->Row())) + '"');
+         }
+       }},
+  };
+  for (const auto& [caption, action] : buttons) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), grid->parentWidget());
+    button->setObjectName(QStringLiteral("Button") + QString::fromUtf8(caption).remove(' '));
+    button->setFocusPolicy(Qt::NoFocus);  // the grid keeps the focus and its open editor
+    QObject::connect(button, &QPushButton::clicked, button, [action] {
+      try {
+        action();
+      } catch (const std::exception& error) {
+        toolkit::Application()->ShowException(error);
+      }
+    });
+    row->addWidget(button);
+  }
+  row->addStretch();
+  auto* layout = static_cast<QBoxLayout*>(grid->parentWidget()->layout());
+  layout->insertLayout(layout->indexOf(grid), row);
+}
+
+}  // namespace
+
+TGalleryTab IdaGridTab() {
+  auto set_up = [](QWidget* widget) {
+    grids::TIDAGrid* grid = ReplaceWithAccountGrid(qobject_cast<grids::TIDAGrid*>(widget));
+    FillAccountTable(grid);
+    QLabel* line = AddEventLine(grid);
+    WatchEdits(grid, line);
+    AddButtons(grid, line);
+  };
+  auto run = [](QWidget* widget, TGalleryCommand command) {
+    auto* grid = qobject_cast<grids::TIDAGrid*>(widget);
+    switch (command) {
+      case TGalleryCommand::InsertRow:
+        grid->InsertRows(grid->Row(), 1, true);
+        return true;
+      case TGalleryCommand::DeleteRow:
+        grid->DeleteRows(grid->Row(), 1);
+        return true;
+      default:
+        return RunClipboardCommand(widget, command, [grid] { grid->SelectAll(); });
+    }
+  };
+  return {"TIDAGrid", set_up, run};
+}
+
+}  // namespace acctsort::gallery
