@@ -2,6 +2,7 @@
 // is refused with "Invalid input...". A line under the grid follows the flag and the events.
 #include <QLabel>
 #include <QLayout>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -42,7 +43,7 @@ void WatchEdits(grids::TGEFGrid* grid, QLabel* line) {
     ++*modified;
     show("");
   };
-  grid->OnGridEditingFinished = [grid, show](toolkit::TObject*, int col, int row) {
+  grid->OnGridEditingFinished = [grid, line, show](toolkit::TObject*, int col, int row) {
     if (grid->Cells(col, 0) == "Amount") {
       const std::string text = grid->Cells(col, row);
       char* end = nullptr;
@@ -52,7 +53,9 @@ void WatchEdits(grids::TGEFGrid* grid, QLabel* line) {
         throw toolkit::Exception("Amount needs a number");
       }
     }
-    show("finished (" + std::to_string(col) + ", " + std::to_string(row) + ")");
+    // The flag goes false after this handler returns; the line shows it then.
+    const std::string last = "finished (" + std::to_string(col) + ", " + std::to_string(row) + ")";
+    QTimer::singleShot(0, line, [show, last] { show(last); });
   };
   show("");
 }

@@ -1,10 +1,12 @@
 // The insert/delete grid's tab: buttons that take no focus insert, append and delete rows and
-// columns and store an open edit; the Account column refuses to be deleted or cleared through
+// columns and store an open edit, the row numbers and new column titles following; the
+// Account column refuses to be deleted or cleared through
 // the permission hooks; Amount refuses a value that is no number, as on the TGEFGrid tab.
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMetaProperty>
 #include <QPushButton>
+#include <QTimer>
 #include <exception>
 #include <functional>
 #include <string>
@@ -30,6 +32,13 @@ class TAccountTableGrid : public grids::TIDAGrid {
     return !HoldsAccount(sel.Left, sel.Right);
   }
   bool MayIDoClearAllCells() override { return !HoldsAccount(FixedCols(), GetColCount() - 1); }
+  // The headers follow the edits: rows numbered again, new columns named.
+  void FillRowHeaders() override { EnumerateRows(); }
+  void FillColHeaders() override {
+    for (int c = FixedCols(); c < GetColCount(); ++c) {
+      if (CellView(c, 0).empty()) SetCells(c, 0, "Column " + std::to_string(c));
+    }
+  }
 
  private:
   bool HoldsAccount(int first, int last) const {
@@ -69,10 +78,12 @@ void AddButtons(grids::TIDAGrid* grid, QLabel* line) {
       {"Clear selection", [grid] { grid->ClearSelectedArea(); }},
       {"Save",
        [grid, line] {
-         if (grid->FinishEditing()) {
-           line->setText(line->text() + QStringLiteral("    saved \"") +
-                         QString::fromStdString(grid->Cells(grid->Col(), grid->Row())) + '"');
-         }
+         if (!grid->FinishEditing()) return;
+         const QString saved = QString::fromStdString(grid->Cells(grid->Col(), grid->Row()));
+         // After the line has shown the finished edit.
+         QTimer::singleShot(0, line, [line, saved] {
+           line->setText(line->text() + QStringLiteral("    saved \"") + saved + '"');
+         });
        }},
   };
   for (const auto& [caption, action] : buttons) {

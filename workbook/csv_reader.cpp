@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
+#include "parallel.h"
 #include "text_encoding.h"
 
 namespace acctsort::workbook {
@@ -184,7 +184,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
                   bool requireUtf8) {
   const char delimiter = DetectCsvDelimiter(text);
   // Chunks of 8 to 24 MiB, at least one per hardware thread when there is enough text.
-  const size_t hw = std::max(1u, std::thread::hardware_concurrency());
+  const size_t hw = core::ThreadBudget();
   const size_t threads =
       std::max<size_t>({1, std::min(hw, text.size() / (8u << 20)), text.size() / (24u << 20)});
   // Split at line starts; a split inside a quoted field is found afterwards and re-parsed.
@@ -214,14 +214,11 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
     widest[k] = parser.Widest();
     tooWide[k] = parser.TooWide();
   };
-  const size_t workers = std::min(hw, chunks);
-  auto worker = [&](size_t w) {
-    for (size_t k = w; k < chunks; k += workers) work(k);
-  };
-  std::vector<std::thread> pool;
-  for (size_t w = 1; w < workers; ++w) pool.emplace_back(worker, w);
-  worker(0);
-  for (std::thread& t : pool) t.join();
+  // Any other failure of a chunk (out of memory) comes back here and fails the file.
+  core::ParallelFor(chunks, static_cast<unsigned>(std::min(hw, chunks)),
+                    [&](size_t begin, size_t end) {
+                      for (size_t k = begin; k < end; ++k) work(k);
+                    });
   if (std::find(invalid.begin(), invalid.end(), 1) != invalid.end()) return false;
   // Accept chunks while each began where the one before it ended.
   size_t expected = 0;
@@ -251,16 +248,12 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   for (size_t k = 0; k < used; ++k) base[k + 1] = base[k] + rows[k].size();
   const std::span<CellRow> target =
       sheet.RowsToFill(total, *std::max_element(widest.begin(), widest.begin() + used));
-  auto place = [&](size_t w) {
-    for (size_t k = w; k < used; k += workers) {
+  core::ParallelFor(used, static_cast<unsigned>(std::min(hw, used)), [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
       std::move(rows[k].begin(), rows[k].end(), target.begin() + static_cast<ptrdiff_t>(base[k]));
       rows[k] = {};
     }
-  };
-  pool.clear();
-  for (size_t w = 1; w < workers; ++w) pool.emplace_back(place, w);
-  place(0);
-  for (std::thread& t : pool) t.join();
+  });
   if (progress) progress(text.size(), text.size());
   return true;
 }

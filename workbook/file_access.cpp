@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "parallel.h"
 #include "workbook.h"
 
 #ifdef _WIN32
@@ -12,7 +13,6 @@
 #include <fstream>
 #else
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -100,16 +100,13 @@ FileBytes ReadWholeFile(const std::string& path) {
   const size_t slices = std::clamp<size_t>(size / kSlice, 1, 8);
   const size_t step = (size + slices - 1) / slices;
   std::vector<int64_t> got(slices);
-  std::vector<std::thread> threads;
-  for (size_t k = 1; k < slices; ++k) {
-    threads.emplace_back([&, k] {
+  core::ParallelFor(slices, static_cast<unsigned>(slices), [&](size_t first, size_t last) {
+    for (size_t k = first; k < last; ++k) {
       const size_t begin = std::min(size, k * step);
       got[k] =
           ReadAt(fd.get(), bytes.data.get() + begin, std::min(size, begin + step) - begin, begin);
-    });
-  }
-  got[0] = ReadAt(fd.get(), bytes.data.get(), std::min(size, step), 0);
-  for (std::thread& t : threads) t.join();
+    }
+  });
   size_t done = 0;
   for (size_t k = 0; k < slices; ++k) {
     if (got[k] < 0)

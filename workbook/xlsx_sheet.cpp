@@ -17,9 +17,9 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "cell_value.h"
+#include "parallel.h"
 #include "text_encoding.h"
 #include "workbook.h"
 #include "xml_scanner.h"
@@ -319,18 +319,11 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
   constexpr size_t kSegment = 8u << 20;
   SheetHandler::Budget budget;
   budget.limit = std::max<uint64_t>(256u << 20, 256 * zip.CompressedSize(part));
-  const size_t workers = std::max(1u, std::thread::hardware_concurrency());
+  const size_t workers = core::ThreadBudget();
   std::vector<std::unique_ptr<Segment>> segments;
-  std::vector<std::thread> threads;
-  size_t joined = 0;
   uint64_t lines = 0, offset = 0;
-  struct JoinAll {
-    std::vector<std::thread>& threads;
-    ~JoinAll() {
-      for (std::thread& t : threads)
-        if (t.joinable()) t.join();
-    }
-  } joinAll{threads};
+  // Declared after the segments, so it waits for their scans before they go.
+  core::TaskGroup scans;
 
   // The next segment, starting with `data`.
   auto add = [&](std::string_view data) {
@@ -352,8 +345,9 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
   };
   auto dispatch = [&](std::string data, bool last) {
     Segment* s = add(data);
-    if (threads.size() - joined >= workers) threads[joined++].join();
-    threads.emplace_back([s, last, data = std::move(data)]() mutable {
+    // At most one segment per thread waits in memory.
+    scans.WaitUntilFewer(workers);
+    scans.Run([s, last, data = std::move(data)]() mutable {
       try {
         s->scanner->Adopt(std::move(data));
         if (last) s->scanner->Finish();
@@ -405,8 +399,7 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
   } else {
     dispatch(std::move(pending), true);
   }
-  for (std::thread& t : threads)
-    if (t.joinable()) t.join();
+  scans.Wait();
 
   // Accept segments in order while each began where the one before it left off.
   size_t accepted = segments.size();

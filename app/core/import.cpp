@@ -116,8 +116,8 @@ ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& ob
   result.files.resize(paths.size());
   const bool clean = options.number_and_clean;
   const unsigned threads = WorkerCount(options.threads, paths.size());
-  // The cores left over by the readers share the work inside each file.
-  const unsigned inner = std::max(1u, WorkerCount(0, SIZE_MAX) / threads);
+  // The readers' own parts share the one pool with them.
+  const unsigned inner = ThreadBudget();
   ReadAhead<ReadFile> reader(paths.size(), threads, [&](size_t i) {
     return ReadOne(paths[i], options.create_application, clean, inner);
   });

@@ -159,7 +159,8 @@ MergeResult MergeFiles(std::span<const std::string> source_files, const std::str
   observer.Pump();
 
   const unsigned threads = WorkerCount(options.threads, source_files.size());
-  const unsigned inner = std::max(1u, WorkerCount(0, SIZE_MAX) / threads);
+  // The readers' own parts share the one pool with them.
+  const unsigned inner = ThreadBudget();
   ReadAhead<MergedWorkbook> reader(source_files.size(), threads, [&](size_t i) {
     return ReadWorkbook(source_files[i], options.create_application, inner);
   });

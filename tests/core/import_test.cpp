@@ -1,6 +1,11 @@
 #include "import.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "cleaning.h"
 #include "fake_workbook.h"
@@ -256,6 +261,58 @@ TEST(Import, ManyFilesOnThreadsKeepSelectionOrder) {
   for (int32_t r = 0; r < one.result.table.RowCount(); ++r)
     for (int32_t c = 0; c < one.result.table.ColCount(); ++c)
       ASSERT_EQ(one.result.table.Cell(c, r), many.result.table.Cell(c, r));
+}
+
+// The address space this process has mapped, in bytes.
+uint64_t MappedBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+// Running out of memory anywhere inside a reader, its worker threads included, fails that
+// file only: the import goes on and the process lives. Tried under a range of memory limits,
+// so that the shortage strikes at different places.
+TEST(Import, OutOfMemoryWhileReadingFailsTheFileOnly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs its own address space";
+#else
+  testing::TempDir dir;
+  {
+    std::ofstream big(dir / "big.csv", std::ios::binary);
+    const std::string line = "alpha;beta;gamma;1234567890;delta;epsilon;zeta\n";
+    for (size_t size = 0; size < (48u << 20); size += line.size()) big << line;
+  }
+  testing::WriteFile(dir / "small.csv", "h\nv\n");
+  const std::vector<std::string> paths{dir / "big.csv", dir / "small.csv"};
+  for (uint64_t extra = 64u << 20; extra <= (640u << 20); extra += 48u << 20) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{MappedBytes() + extra, RLIM_INFINITY};
+      ::setrlimit(RLIMIT_AS, &limit);
+      try {
+        ImportObserver quiet;
+        const ImportedTable imported = ImportFiles(paths, quiet);
+        const bool big_told = imported.files[0].ok || !imported.files[0].reason.empty();
+        ::_exit(big_told && imported.files[1].ok ? 0 : 3);
+      } catch (const std::bad_alloc&) {
+        ::_exit(0);  // too little left to place even the small file: an orderly failure
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        ::_exit(4);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "limit +" << (extra >> 20) << " MiB: signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << (extra >> 20);
+    }
+  }
+#endif
 }
 
 TEST(Import, NamesAndPaths) {

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+#include <QWidget>
+
+#include "grid_classes.h"
 #include "grid_test_support.h"
 #include "ida_grid_probe.h"
 
@@ -313,6 +316,27 @@ TEST_F(IdaGridTest, AnEditThatCannotBeFinishedStopsTheStructuralEdit) {
   EXPECT_EQ(grid.log, (Log{"MayIDoDeleteRows(2,1)", "EditingFinished(1,1)", "_DeleteRows(2,1)",
                            "FillRowHeaders()", "OnGridResized", "OnGridModified"}));
   EXPECT_FALSE(grid.Modified());
+}
+
+TEST(IdaGridFormTest, AStoredFormGetsBothEditingGridsWithTheirProperties) {
+  RegisterGridClasses();
+  QWidget host;
+  LoadFormInto(&host, QStringLiteral(ACCTSORT_TEST_DATA "/forms/editing_grids.ui"));
+  auto* notes = host.findChild<TGEFGrid*>("Notes");
+  ASSERT_NE(notes, nullptr);
+  EXPECT_STREQ(notes->metaObject()->className(), "acctsort::grids::TGEFGrid");
+  EXPECT_EQ(notes->RowCount(), 4);
+  EXPECT_TRUE(notes->Options().Contains(goEditing));
+  EXPECT_FALSE(notes->Modified());
+  auto* table = host.findChild<TIDAGrid*>("Table");
+  ASSERT_NE(table, nullptr);
+  EXPECT_STREQ(table->metaObject()->className(), "acctsort::grids::TIDAGrid");
+  EXPECT_EQ(table->ColCount(), 6);
+  EXPECT_EQ(table->RowCount(), 9);
+  EXPECT_TRUE(table->ColNumFixed());
+  EXPECT_FALSE(table->RowNumFixed());
+  EXPECT_FALSE(table->Changeable());
+  EXPECT_FALSE(table->DoubleBuffered());
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+// TGEFGrid and TIDAGrid shown offscreen and driven by real mouse, key and focus events.
+#include <gtest/gtest.h>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include "grid_test_support.h"
+#include "ida_grid_probe.h"
+
+namespace acctsort::grids {
+namespace {
+
+using acctsort::testing::MessageBoxRecorder;
+using Log = std::vector<std::string>;
+
+const TGridOptions kEditSet{goFixedVertLine,    goFixedHorzLine,     goVertLine,
+                            goHorzLine,         goDrawFocusSelected, goRowSizing,
+                            goColSizing,        goEditing,           goTabs,
+                            goAlwaysShowEditor, goThumbTracking};
+const TGridOptions kCellSet{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
+                            goRowSizing,     goColSizing,     goTabs,     goThumbTracking};
+const TGridOptions kHeaderSet{goFixedVertLine, goFixedHorzLine,     goVertLine,  goHorzLine,
+                              goRangeSelect,   goDrawFocusSelected, goRowSizing, goColSizing,
+                              goTabs,          goThumbTracking};
+
+class IdaWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid = new RecordingIdaGrid(&window);
+    grid->setGeometry(0, 0, 420, 200);
+    grid->SetColCount(8);
+    grid->SetRowCount(20);
+    for (int r = 1; r < 20; ++r)
+      for (int c = 1; c < 8; ++c) grid->SetCells(c, r, "v");
+    other = new QPushButton("other", &window);
+    other->setGeometry(0, 210, 80, 25);
+    grid->OnGridEditingFinished = [this](TObject*, int col, int row) {
+      finished.push_back({col, row});
+      if (grid->Cells(col, row) == "bad") throw Exception("bad value");
+    };
+    acctsort::testing::ShowForTest(&window, 440, 240);
+    grid->setFocus();
+    QApplication::processEvents();
+    grid->log.clear();
+  }
+
+  QPoint Centre(int col, int row) {
+    const TRect r = grid->CellRect(col, row);
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  }
+  void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
+             Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* vp = grid->viewport();
+    QMouseEvent event(type, pos, vp->mapToGlobal(pos),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, mods);
+    QApplication::sendEvent(vp, &event);
+  }
+  void Click(QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Mouse(QEvent::MouseButtonPress, pos, Qt::LeftButton, mods);
+    Mouse(QEvent::MouseButtonRelease, pos, Qt::NoButton, mods);
+  }
+  void DoubleClick(QPoint pos) {
+    Click(pos);
+    Mouse(QEvent::MouseButtonDblClick, pos, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, pos, Qt::NoButton);
+  }
+  QLineEdit* Editor() { return grid->InplaceEditor(); }
+  int Modifications() {
+    return static_cast<int>(std::count(grid->log.begin(), grid->log.end(), "OnGridModified"));
+  }
+
+  QWidget window;
+  RecordingIdaGrid* grid = nullptr;
+  QPushButton* other = nullptr;
+  std::vector<TGridCoord> finished;
+  MessageBoxRecorder boxes{mrYes};
+};
+
+TEST_F(IdaWidgetTest, AClickSelectsACellWithoutEditingAndADoubleClickEdits) {
+  Click(Centre(3, 2));
+  EXPECT_EQ(grid->Col(), 3);
+  EXPECT_EQ(grid->Row(), 2);
+  EXPECT_EQ(grid->Options(), kCellSet);
+  EXPECT_EQ(Editor(), nullptr);
+  DoubleClick(Centre(4, 3));
+  EXPECT_EQ(grid->Options(), kEditSet);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(grid->Col(), 4);
+  EXPECT_EQ(grid->Row(), 3);
+  EXPECT_EQ(grid->Selection(), (TGridRect{4, 3, 4, 3}));
+  Click(Centre(2, 2));
+  EXPECT_EQ(Editor(), nullptr) << "a single click ends the editing";
+  EXPECT_EQ(grid->Options(), kCellSet);
+}
+
+TEST_F(IdaWidgetTest, ADoubleClickOnAHeaderDoesNotEdit) {
+  const TGridOptions before = grid->Options();
+  Mouse(QEvent::MouseButtonDblClick, Centre(3, 0), Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, Centre(3, 0), Qt::NoButton);
+  EXPECT_EQ(grid->Options(), before);
+  EXPECT_EQ(Editor(), nullptr);
+}
+
+// The double click moves in one step: a refused in-between cell does not matter.
+TEST_F(IdaWidgetTest, ADoubleClickMovesStraightToTheClickedCell) {
+  std::vector<TGridCoord> asked;
+  grid->OnSelectCell = [&](TObject*, int col, int row, bool& can) {
+    asked.push_back({col, row});
+    can = !(col == 5 && row == 1);
+  };
+  Mouse(QEvent::MouseButtonDblClick, Centre(5, 4), Qt::LeftButton);
+  EXPECT_EQ(asked, (std::vector<TGridCoord>{{5, 4}}));
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(grid->Col(), 5);
+  EXPECT_EQ(grid->Row(), 4);
+}
+
+TEST_F(IdaWidgetTest, ARefusedDoubleClickNeitherMovesNorEditsAndShowsOneBox) {
+  DoubleClick(Centre(2, 2));
+  QTest::keyClicks(Editor(), "bad");
+  boxes.requests.clear();
+  Mouse(QEvent::MouseButtonDblClick, Centre(4, 5), Qt::LeftButton);
+  EXPECT_EQ(grid->Col(), 2);
+  EXPECT_EQ(grid->Row(), 2);
+  ASSERT_EQ(boxes.requests.size(), 1u);
+  EXPECT_EQ(boxes.requests[0].text, "Invalid input...");
+  ASSERT_NE(Editor(), nullptr) << "still editing the refused text";
+  EXPECT_EQ(Editor()->text(), "bad");
+}
+
+TEST_F(IdaWidgetTest, TypingSetsTheFlagOnceAKeyAndLeavingFinishesTheCellLeft) {
+  DoubleClick(Centre(2, 3));
+  grid->log.clear();
+  QTest::keyClicks(Editor(), "12");
+  EXPECT_EQ(grid->Cells(2, 3), "12");
+  EXPECT_TRUE(grid->Modified());
+  EXPECT_EQ(Modifications(), 2);
+  QTest::keyClick(Editor(), Qt::Key_Backspace);
+  EXPECT_EQ(Modifications(), 3);
+  Click(Centre(5, 5));
+  EXPECT_EQ(finished, (std::vector<TGridCoord>{{2, 3}}));
+  EXPECT_FALSE(grid->Modified());
+  EXPECT_EQ(grid->Col(), 5);
+}
+
+// Paste, cut and undo inside the editor change the cell as a typed key does.
+TEST_F(IdaWidgetTest, EveryChangeOfTheEditorsTextSetsTheFlag) {
+  QGuiApplication::clipboard()->setText("pasted");
+  DoubleClick(Centre(3, 3));
+  grid->log.clear();
+  QTest::keyClick(Editor(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(grid->Cells(3, 3), "pasted");
+  EXPECT_TRUE(grid->Modified());
+  EXPECT_EQ(Modifications(), 1);
+  Editor()->selectAll();
+  QTest::keyClick(Editor(), Qt::Key_X, Qt::ControlModifier);
+  QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Modifications(), 3);
+  EXPECT_EQ(grid->Cells(3, 3), "pasted");
+  Click(Centre(4, 4));
+  EXPECT_EQ(finished, (std::vector<TGridCoord>{{3, 3}}));
+}
+
+TEST_F(IdaWidgetTest, LosingTheFocusFinishesTheEdit) {
+  DoubleClick(Centre(2, 4));
+  QTest::keyClicks(Editor(), "x");
+  other->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(finished, (std::vector<TGridCoord>{{2, 4}}));
+  EXPECT_FALSE(grid->Modified());
+  EXPECT_EQ(grid->Cells(2, 4), "x");
+}
+
+// A structural edit or paste under an open editor stores the edit first.
+TEST_F(IdaWidgetTest, EditsUnderAnOpenEditorFinishItFirst) {
+  DoubleClick(Centre(2, 4));
+  QTest::keyClicks(Editor(), "bad");
+  grid->log.clear();
+  grid->InsertRows(2, 1, true);
+  EXPECT_EQ(grid->log, (Log{"MayIDoInsertRows(2,1)", "EditingFinished(2,4)"}));
+  EXPECT_EQ(grid->RowCount(), 20);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(grid->Cells(2, 4), "bad");
+  QGuiApplication::clipboard()->setText("p\r\n");
+  EXPECT_FALSE(grid->PasteFromClipboard());
+  EXPECT_EQ(grid->Cells(2, 4), "bad");
+
+  QTest::keyClick(Editor(), Qt::Key_Backspace);
+  grid->log.clear();
+  grid->InsertRows(2, 1, true);
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(grid->RowCount(), 21);
+  EXPECT_EQ(grid->Cells(2, 5), "ba") << "the edited row moved down with its text";
+  EXPECT_EQ(grid->log.at(1), "EditingFinished(2,4)");
+}
+
+}  // namespace
+}  // namespace acctsort::grids

@@ -1,0 +1,240 @@
+#include "parallel.h"
+
+#include <algorithm>
+#include <deque>
+#include <thread>
+#include <utility>
+
+#include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace acctsort::core {
+
+struct TaskGroup::State {
+  std::mutex mutex;
+  std::condition_variable finished;
+  size_t pending = 0;
+  std::exception_ptr error;
+};
+
+namespace {
+
+struct Task {
+  std::function<void()> run;
+  std::shared_ptr<TaskGroup::State> group;
+};
+
+void Execute(Task& task) {
+  std::exception_ptr error;
+  try {
+    task.run();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  task.run = nullptr;  // what the task holds goes before its group hears of it
+  TaskGroup::State& group = *task.group;
+  std::lock_guard lock(group.mutex);
+  if (error && !group.error) group.error = error;
+  --group.pending;
+  group.finished.notify_all();
+}
+
+class Pool {
+ public:
+  static Pool& Get() {
+    static Pool pool;
+    return pool;
+  }
+
+  void Push(Task task) {
+    if (::getpid() != pid_) StartAgainAfterFork();
+    if (threads_.empty()) {  // no worker at all: the task runs here and now
+      Execute(task);
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(task));
+    }
+    work_.notify_one();
+  }
+
+  // A queued task of `group`, taken off the queue; false when there is none.
+  bool Take(const TaskGroup::State* group, Task& out) {
+    std::lock_guard lock(mutex_);
+    const auto it = std::find_if(queue_.begin(), queue_.end(),
+                                 [group](const Task& t) { return t.group.get() == group; });
+    if (it == queue_.end()) return false;
+    out = std::move(*it);
+    queue_.erase(it);
+    return true;
+  }
+
+ private:
+  // The caller of a wait takes part, so the pool keeps one thread fewer than the budget
+  // (but one at least: a window's thread waits without taking part).
+  Pool() { Start(); }
+
+  // The workers that can be had: a system out of threads or memory may give fewer, or none.
+  void Start() {
+    pid_ = ::getpid();
+    const unsigned workers = std::max(1u, ThreadBudget() - 1);
+    try {
+      for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Loop(); });
+    } catch (const std::exception&) {
+    }
+  }
+
+  // A forked child has this thread only: the workers, and the state of the locks they used,
+  // stayed with the parent. Their handles are let go unjoined; new workers start.
+  void StartAgainAfterFork() {
+    new (&mutex_) std::mutex();
+    new (&work_) std::condition_variable();
+    new std::vector<std::thread>(std::move(threads_));
+    Start();
+  }
+  ~Pool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  void Loop() {
+    for (;;) {
+      Task task;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        task = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      Execute(task);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::deque<Task> queue_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+  pid_t pid_ = 0;
+};
+
+}  // namespace
+
+unsigned ThreadBudget() {
+  static const unsigned budget = std::max(1u, std::thread::hardware_concurrency());
+  return budget;
+}
+
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+unsigned WorkerCount(unsigned wanted, size_t jobs) {
+  unsigned n = wanted ? wanted : ThreadBudget();
+  if (jobs < n) n = static_cast<unsigned>(std::max<size_t>(jobs, 1));
+  return n;
+}
+
+unsigned ThreadsForRows(size_t rows) {
+  // A few thousand rows are not worth a thread; beyond eight threads that build rows, the
+  // allocator's heap growth (one address-space lock for all threads) costs more than it gains.
+  return std::min(8u, WorkerCount(0, std::max<size_t>(1, rows / 8192)));
+}
+
+TaskGroup::TaskGroup() : state_(std::make_shared<State>()) {}
+
+TaskGroup::~TaskGroup() {
+  try {
+    Wait();
+  } catch (...) {
+  }
+}
+
+void TaskGroup::Run(std::function<void()> task) {
+  {
+    std::lock_guard lock(state_->mutex);
+    ++state_->pending;
+  }
+  Pool::Get().Push(Task{std::move(task), state_});
+}
+
+void TaskGroup::Wait() {
+  WaitUntilFewer(1);
+}
+
+void TaskGroup::WaitUntilFewer(size_t count) {
+  Task task;
+  for (;;) {
+    {
+      std::lock_guard lock(state_->mutex);
+      if (state_->pending < count) break;
+    }
+    if (!Pool::Get().Take(state_.get(), task)) break;
+    Execute(task);
+  }
+  std::unique_lock lock(state_->mutex);
+  state_->finished.wait(lock, [&] { return state_->pending < count; });
+  if (std::exception_ptr error = std::exchange(state_->error, nullptr))
+    std::rethrow_exception(error);
+}
+
+void TaskGroup::WaitPumping(const std::function<void()>& pump) {
+  std::unique_lock lock(state_->mutex);
+  while (state_->pending != 0) {
+    lock.unlock();
+    pump();
+    lock.lock();
+    state_->finished.wait_for(lock, std::chrono::milliseconds(50),
+                              [this] { return state_->pending == 0; });
+  }
+  if (std::exception_ptr error = std::exchange(state_->error, nullptr))
+    std::rethrow_exception(error);
+}
+
+void ParallelFor(size_t count, unsigned threads,
+                 const std::function<void(size_t begin, size_t end)>& body) {
+  if (count == 0) return;
+  const unsigned n = WorkerCount(threads, count);
+  if (n == 1) {
+    body(0, count);
+    return;
+  }
+  TaskGroup group;
+  for (unsigned t = 1; t < n; ++t)
+    group.Run([&body, begin = count * t / n, end = count * (t + 1) / n] { body(begin, end); });
+  std::exception_ptr first;
+  try {
+    body(0, count / n);
+  } catch (...) {
+    first = std::current_exception();
+  }
+  try {
+    group.Wait();
+  } catch (...) {
+    if (!first) first = std::current_exception();
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+void RunPumping(const std::function<void()>& work, const std::function<void()>& pump) {
+  if (!pump) {
+    work();
+    return;
+  }
+  TaskGroup group;
+  group.Run(work);
+  group.WaitPumping(pump);
+}
+
+}  // namespace acctsort::core
