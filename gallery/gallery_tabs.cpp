@@ -8,7 +8,8 @@ namespace acctsort::gallery {
 
 const std::vector<TGalleryTab>& GalleryTabs() {
   static const std::vector<TGalleryTab> tabs{
-      GefGridTab(), IdaGridTab(), ColoredGridTab(), DataGridTab(), ColorStringGridTab(),
+      GefGridTab(),     IdaGridTab(),         ColoredGridTab(), DataGridTab(),
+      NumericGridTab(), ColorStringGridTab(), IconicGridTab(),  AnimatedGridTab(),
   };
   return tabs;
 }

@@ -43,7 +43,10 @@ bool RunClipboardCommand(QWidget* grid, TGalleryCommand command,
 // The tabs' own parts, one file each (tab_*.cpp).
 TGalleryTab GefGridTab();
 TGalleryTab IdaGridTab();
+TGalleryTab NumericGridTab();
 TGalleryTab ColorStringGridTab();
+TGalleryTab IconicGridTab();
+TGalleryTab AnimatedGridTab();
 TGalleryTab DataGridTab();
 TGalleryTab ColoredGridTab();
 

@@ -50,6 +50,8 @@ bool TClipboardGrid::PasteFromClipboard() {
     return false;
   }
   if (MessageDlg("Overwrite this data ?", mtWarning, mbYesNoCancel, 0) != mrYes) return false;
+  // An open editor would write its text over the pasted cell at the next keystroke.
+  SetEditorMode(false);
 
   bool cut_short = false;
   std::string buffer = ReadPasteBuffer(cut_short);

@@ -3,21 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace acctsort::grids {
-namespace {
-
-// A colour stored in a form; a bad one is reported, not thrown through the form loader.
-std::optional<TColor> ParseStoredColor(const QObject* grid, const QString& text) {
-  try {
-    return StringToColor(text.toStdString());
-  } catch (const EConvertError& error) {
-    qWarning("%s: %s", qPrintable(grid->objectName()), error.what());
-    return std::nullopt;
-  }
-}
-
-}  // namespace
-}  // namespace acctsort::grids
+#include "stored_color.h"
 
 namespace acctsort::grids {
 
@@ -130,19 +116,19 @@ void TColorStringGrid::ResetAll() {
 }
 
 QString TColorStringGrid::OddRowColorText() const {
-  return QString::fromStdString(ColorToString(odd_row_color_));
+  return StoredColorText(odd_row_color_);
 }
 void TColorStringGrid::SetOddRowColorText(const QString& text) {
   if (const auto color = ParseStoredColor(this, text)) SetOddRowColor(*color);
 }
 QString TColorStringGrid::EvenRowColorText() const {
-  return QString::fromStdString(ColorToString(even_row_color_));
+  return StoredColorText(even_row_color_);
 }
 void TColorStringGrid::SetEvenRowColorText(const QString& text) {
   if (const auto color = ParseStoredColor(this, text)) SetEvenRowColor(*color);
 }
 QString TColorStringGrid::SelectedRegionColorText() const {
-  return QString::fromStdString(ColorToString(selected_region_color_));
+  return StoredColorText(selected_region_color_);
 }
 void TColorStringGrid::SetSelectedRegionColorText(const QString& text) {
   if (const auto color = ParseStoredColor(this, text)) SetSelectedRegionColor(*color);

@@ -4,6 +4,7 @@
 #include "colored_grid.h"
 #include "gef_grid.h"
 #include "ida_grid.h"
+#include "numeric_grid.h"
 
 namespace acctsort::grids {
 
@@ -11,11 +12,10 @@ namespace acctsort::grids {
 // TColorStringGrid, TIconicGrid, TAnimatedGrid. Each class takes its place when it is built.
 std::vector<TClassEntry> GridClassEntries() {
   return {
-      ClassEntry<TGEFGrid>("TGEFGrid"),
-      ClassEntry<TIDAGrid>("TIDAGrid"),
-      ClassEntry<TColoredGrid>("TColoredGrid"),
-      ClassEntry<TDataGrid>("TDataGrid"),
-      ClassEntry<TColorStringGrid>("TColorStringGrid"),
+      ClassEntry<TGEFGrid>("TGEFGrid"),         ClassEntry<TIDAGrid>("TIDAGrid"),
+      ClassEntry<TColoredGrid>("TColoredGrid"), ClassEntry<TDataGrid>("TDataGrid"),
+      ClassEntry<TNumericGrid>("TNumericGrid"), ClassEntry<TColorStringGrid>("TColorStringGrid"),
+      ClassEntry<TIconicGrid>("TIconicGrid"),   ClassEntry<TAnimatedGrid>("TAnimatedGrid"),
   };
 }
 

@@ -141,6 +141,7 @@ bool TStringGrid::HandleEditorKey(QKeyEvent* event) {
     default:
       break;
   }
+  if (IsEditingKey(event->key())) return false;
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   return DeliverTypedText(event->text(), true);
 }

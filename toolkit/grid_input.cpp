@@ -302,11 +302,15 @@ void TStringGrid::KeyDown(int& key, TShiftState shift) {
           MoveBy(-1, 0, false);
         } else if (row_ > fixed_rows_) {
           MoveCurrent(ColCount() - 1, row_ - 1, false);
+        } else if (tab_wraps_) {
+          MoveCurrent(ColCount() - 1, RowCount() - 1, false);
         }
       } else if (col_ < ColCount() - 1) {
         MoveBy(1, 0, false);
       } else if (row_ < RowCount() - 1) {
         MoveCurrent(fixed_cols_, row_ + 1, false);
+      } else if (tab_wraps_) {
+        MoveCurrent(fixed_cols_, fixed_rows_, false);
       }
       break;
     }
@@ -339,6 +343,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     KeyDown(key, ShiftOf(event->modifiers(), Qt::NoButton));
     if (key == 0) return;
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return;
+    if (IsEditingKey(event->key())) return;
     DeliverTypedText(event->text(), false);
   });
 }

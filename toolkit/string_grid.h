@@ -159,6 +159,11 @@ class TStringGrid : public QAbstractScrollArea {
   // The cell under a point of the viewport; X (Y) is -1 left or right of every column (above
   // or below every row).
   TGridCoord MouseCoord(int x, int y) const;
+  // Whether a press at a viewport point would resize a column or a row (goColSizing,
+  // goRowSizing) rather than act on the cell there.
+  bool IsSizingPoint(int x, int y) const {
+    return ColSizingHit(x, y) >= 0 || RowSizingHit(x, y) >= 0;
+  }
   // The cell's rectangle in viewport pixels (see the geometry note); empty when not shown.
   TRect CellRect(int col, int row) const;
   int DefaultColWidth() const { return default_col_width_; }
@@ -179,6 +184,10 @@ class TStringGrid : public QAbstractScrollArea {
   void SetAutoEdit(bool on) { auto_edit_ = on; }
   TAutoAdvance TabAdvance() const { return tab_advance_; }
   void SetTabAdvance(TAutoAdvance advance) { tab_advance_ = advance; }
+  // With goTabs: Tab on the last cell goes on to the first data cell, Shift+Tab on the first
+  // data cell back to the last cell. Off unless a grid asks for it.
+  bool TabWraps() const { return tab_wraps_; }
+  void SetTabWraps(bool on) { tab_wraps_ = on; }
   // A click on a fixed-row cell sorts the non-fixed rows by that column (again: descending).
   bool ColumnClickSorts() const { return column_click_sorts_; }
   void SetColumnClickSorts(bool on) { column_click_sorts_ = on; }
@@ -224,7 +233,8 @@ class TStringGrid : public QAbstractScrollArea {
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   // Navigation keys, before KeyPress; `key` is a Qt::Key code, setting it to 0 discards it.
   virtual void KeyDown(int& key, TShiftState shift);
-  // A typed character (8-bit; the first byte of a longer UTF-8 text); 0 discards it.
+  // A typed character (8-bit; the first byte of a longer UTF-8 text); 0 discards it. Compare
+  // it as an unsigned byte. Delete and Escape are keys, never typed characters.
   virtual void KeyPress(char& key);
   // May the current cell move to (col, row)? Asks OnSelectCell.
   virtual bool SelectCell(int col, int row);
@@ -295,6 +305,8 @@ class TStringGrid : public QAbstractScrollArea {
   void HideEditor();
   void PlaceEditor();
   bool HandleEditorKey(QKeyEvent* event);
+  // Delete and Escape: Qt gives them a control character as text, but they are no typing.
+  static bool IsEditingKey(int key) { return key == Qt::Key_Delete || key == Qt::Key_Escape; }
   // Runs KeyPress for typed text; true when the text was used up (discarded or inserted).
   bool DeliverTypedText(const QString& text, bool in_editor);
 
@@ -324,6 +336,7 @@ class TStringGrid : public QAbstractScrollArea {
   TGridOptions options_;
   bool auto_edit_ = true;
   TAutoAdvance tab_advance_ = aaNone;
+  bool tab_wraps_ = false;
   bool column_click_sorts_ = false;
   int sorted_col_ = -1;
   bool sorted_descending_ = false;

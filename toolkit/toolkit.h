@@ -25,5 +25,6 @@
 #include "canvas.h"
 #include "dialogs.h"
 #include "forms.h"
+#include "header_drag.h"
 #include "string_grid.h"
 #include "types.h"

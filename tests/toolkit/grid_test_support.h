@@ -39,6 +39,12 @@ inline void ShowForTest(QWidget* widget, int width, int height) {
   QApplication::processEvents();
 }
 
+// The middle of a cell's rectangle, in viewport pixels: where a test clicks the cell.
+inline QPoint CellCentre(const toolkit::TStringGrid& grid, int col, int row) {
+  const toolkit::TRect r = grid.CellRect(col, row);
+  return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
 // The colour of one pixel of a grab, as $00BBGGRR.
 inline toolkit::TColor PixelAt(const QImage& image, int x, int y) {
   return toolkit::FromQColor(image.pixelColor(x, y));

@@ -25,6 +25,7 @@ class ProbeGrid : public TStringGrid {
     TStringGrid::MouseDown(button, shift, x, y);
   }
   void KeyPress(char& key) override {
+    typed += key;
     if (key == 'x') key = 0;
     if (key == ',') key = '.';
     TStringGrid::KeyPress(key);
@@ -39,6 +40,7 @@ class ProbeGrid : public TStringGrid {
   std::vector<TGridCoord> asked;
   std::vector<TShiftState> downs;
   int exits = 0;
+  std::string typed;
 };
 
 class StringGridInputTest : public ::testing::Test {
@@ -53,10 +55,7 @@ class StringGridInputTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
-  QPoint Centre(int col, int row) {
-    const TRect r = grid->CellRect(col, row);
-    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-  }
+  QPoint Centre(int col, int row) { return acctsort::testing::CellCentre(*grid, col, row); }
   void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
              Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget* vp = grid->viewport();
@@ -171,6 +170,35 @@ TEST_F(StringGridInputTest, TabMovesBetweenCellsOnlyWithGoTabs) {
   EXPECT_EQ(grid->Col(), 4);
   EXPECT_EQ(grid->Row(), 1);
   EXPECT_TRUE(grid->hasFocus());
+}
+
+TEST_F(StringGridInputTest, TabStopsAtTheLastCellUnlessTheGridAsksForTheWrap) {
+  grid->SetOptions(grid->Options() + goTabs);
+  grid->MoveTo(4, 4);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(grid->Col(), 4);
+  EXPECT_EQ(grid->Row(), 4);
+  grid->SetTabWraps(true);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(grid->Col(), 1);
+  EXPECT_EQ(grid->Row(), 1);
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(grid->Col(), 4);
+  EXPECT_EQ(grid->Row(), 4);
+}
+
+TEST_F(StringGridInputTest, DeleteAndEscapeNeverReachKeyPress) {
+  grid->SetOptions(grid->Options() + goEditing);
+  grid->SetCells(1, 1, "ab");
+  Key(Qt::Key_Delete);
+  Key(Qt::Key_Escape);
+  Key(Qt::Key_F2);
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(grid->Cells(1, 1), "b");
+  Key(Qt::Key_Escape);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(grid->typed, "\b");
 }
 
 TEST_F(StringGridInputTest, DownAtTheLastRowAppendsARowOnlyWithGoAutoAddRows) {
