@@ -1,8 +1,10 @@
 #include "gallery_tabs.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "clipboard_grid.h"
+#include "ida_grid.h"
 
 namespace acctsort::gallery {
 
@@ -47,6 +49,21 @@ bool RunClipboardCommand(QWidget* widget, TGalleryCommand command,
       return false;
   }
   return false;
+}
+
+bool RunInsertDeleteCommand(QWidget* widget, TGalleryCommand command) {
+  auto* grid = qobject_cast<grids::TIDAGrid*>(widget);
+  if (grid == nullptr) return false;
+  switch (command) {
+    case TGalleryCommand::InsertRow:
+      grid->InsertRows(std::max(grid->Row(), grid->FixedRows()), 1, true);
+      return true;
+    case TGalleryCommand::DeleteRow:
+      grid->DeleteRows(grid->Row(), 1);
+      return true;
+    default:
+      return RunClipboardCommand(widget, command, [grid] { grid->SelectAll(); });
+  }
 }
 
 }  // namespace acctsort::gallery

@@ -39,6 +39,9 @@ std::string GridClassName(const QWidget* grid);
 // `select_all` when given); false for the other commands.
 bool RunClipboardCommand(QWidget* grid, TGalleryCommand command,
                          const std::function<void()>& select_all = {});
+// The Edit menu on an insert/delete grid (and its descendants): a row goes in at the current
+// one and out at it; copy, paste and select all as above.
+bool RunInsertDeleteCommand(QWidget* grid, TGalleryCommand command);
 
 // The tabs' own parts, one file each (tab_*.cpp).
 TGalleryTab GefGridTab();

@@ -1,6 +1,5 @@
 // The data grids' tabs: TDataGrid and TColoredGrid, each over its own in-memory sample source
 // with typed columns, a disabled column, a few disabled and coloured cells.
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -42,29 +41,14 @@ void SetUpDataGrid(QWidget* widget) {
   qobject_cast<grids::TDataGrid*>(widget)->SetGridDataSource(SampleSource());
 }
 
-// The Edit menu on a data grid: rows go in above the current one and out at it.
-bool RunDataGridCommand(QWidget* widget, TGalleryCommand command) {
-  auto* grid = qobject_cast<grids::TDataGrid*>(widget);
-  switch (command) {
-    case TGalleryCommand::InsertRow:
-      grid->InsertRows(std::max(grid->Row(), grid->FixedRows()), 1, true);
-      return true;
-    case TGalleryCommand::DeleteRow:
-      grid->DeleteRows(grid->Row(), 1);
-      return true;
-    default:
-      return RunClipboardCommand(widget, command, [grid] { grid->SelectAll(); });
-  }
-}
-
 }  // namespace
 
 TGalleryTab DataGridTab() {
-  return {"TDataGrid", SetUpDataGrid, RunDataGridCommand};
+  return {"TDataGrid", SetUpDataGrid, RunInsertDeleteCommand};
 }
 
 TGalleryTab ColoredGridTab() {
-  return {"TColoredGrid", SetUpDataGrid, RunDataGridCommand};
+  return {"TColoredGrid", SetUpDataGrid, RunInsertDeleteCommand};
 }
 
 }  // namespace acctsort::gallery

@@ -114,20 +114,7 @@ TGalleryTab IdaGridTab() {
     WatchEdits(grid, line);
     AddButtons(grid, line);
   };
-  auto run = [](QWidget* widget, TGalleryCommand command) {
-    auto* grid = qobject_cast<grids::TIDAGrid*>(widget);
-    switch (command) {
-      case TGalleryCommand::InsertRow:
-        grid->InsertRows(grid->Row(), 1, true);
-        return true;
-      case TGalleryCommand::DeleteRow:
-        grid->DeleteRows(grid->Row(), 1);
-        return true;
-      default:
-        return RunClipboardCommand(widget, command, [grid] { grid->SelectAll(); });
-    }
-  };
-  return {"TIDAGrid", set_up, run};
+  return {"TIDAGrid", set_up, RunInsertDeleteCommand};
 }
 
 }  // namespace acctsort::gallery

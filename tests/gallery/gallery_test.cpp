@@ -6,9 +6,11 @@
 #include <set>
 
 #include "color_string_grid.h"
+#include "data_grid.h"
 #include "gallery_window.h"
 #include "grid_classes.h"
 #include "grid_test_support.h"
+#include "memory_data_source.h"
 
 namespace acctsort::gallery {
 namespace {
@@ -73,6 +75,28 @@ TEST_F(GalleryTest, CommandsActOnTheCurrentTabsGrid) {
   window->Run(TGalleryCommand::InsertRow);
   EXPECT_EQ(grid->RowCount(), rows);
   EXPECT_TRUE(window->statusBar()->currentMessage().contains("does not offer"));
+}
+
+TEST_F(GalleryTest, TheDataGridTabsShowTheSampleSourceAndEditThroughIt) {
+  for (const char* name : {"TDataGrid", "TColoredGrid"}) {
+    window->Tabs()->setCurrentIndex(TabOf(name));
+    auto* grid = qobject_cast<grids::TDataGrid*>(window->CurrentGrid());
+    ASSERT_NE(grid, nullptr) << name;
+    auto source = std::dynamic_pointer_cast<grids::TMemoryDataSource>(grid->GetMyGridDataSource());
+    ASSERT_NE(source, nullptr) << name;
+    EXPECT_EQ(grid->Cells(1, 0), "Article");
+    EXPECT_EQ(grid->Cells(0, 3), "3");
+    EXPECT_EQ(grid->RowCount(), source->GetRowCount());
+    ASSERT_TRUE(grid->MoveTo(2, 3));
+    window->Run(TGalleryCommand::InsertRow);
+    EXPECT_EQ(grid->RowCount(), source->GetRowCount());
+    EXPECT_EQ(grid->Cells(2, 3), "1");  // the Count column's default
+    EXPECT_EQ(source->Text(1, 2), "1");
+    EXPECT_EQ(grid->Cells(0, grid->RowCount() - 1), std::to_string(grid->RowCount() - 1));
+    window->Run(TGalleryCommand::DeleteRow);
+    EXPECT_EQ(grid->RowCount(), source->GetRowCount());
+    EXPECT_EQ(grid->Cells(1, 3), source->Text(0, 2));
+  }
 }
 
 }  // namespace
