@@ -9,7 +9,7 @@
 namespace acctsort::grids {
 
 // The order is the module's: TGEFGrid, TIDAGrid, TColoredGrid, TDataGrid, TNumericGrid,
-// TColorStringGrid, TIconicGrid, TAnimatedGrid. Each class takes its place when it is built.
+// TColorStringGrid, TIconicGrid, TAnimatedGrid.
 std::vector<TClassEntry> GridClassEntries() {
   return {
       ClassEntry<TGEFGrid>("TGEFGrid"),         ClassEntry<TIDAGrid>("TIDAGrid"),

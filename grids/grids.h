@@ -13,3 +13,4 @@
 #include "grid_data_source.h"
 #include "ida_grid.h"
 #include "memory_data_source.h"
+#include "numeric_grid.h"

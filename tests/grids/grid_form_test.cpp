@@ -31,13 +31,7 @@ TEST(GridFormTest, TheModuleRegistersItsClassesInItsOrderButNotTheClipboardGrid)
                                        "TIconicGrid", "TAnimatedGrid"};
   std::vector<std::string> names;
   for (const TClassEntry& entry : GridClassEntries()) names.push_back(entry.name);
-  // Classes not built yet are left out; those that are keep the module's order.
-  std::vector<std::string> expected;
-  for (const std::string& name : order) {
-    if (std::find(names.begin(), names.end(), name) != names.end()) expected.push_back(name);
-  }
-  EXPECT_EQ(names, expected);
-  EXPECT_NE(std::find(names.begin(), names.end(), "TColorStringGrid"), names.end());
+  EXPECT_EQ(names, order);
   RegisterGridClasses();
   for (const std::string& name : names) EXPECT_TRUE(IsClassRegistered(name)) << name;
   EXPECT_FALSE(IsClassRegistered("TClipboardGrid"));
