@@ -316,7 +316,7 @@ uint64_t CountLines(std::string_view text) {
 void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::string& part,
                    SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
                    SheetData& sheet, const ReadProgress& progress) {
-  constexpr size_t kSegment = 8u << 20;
+  constexpr size_t kSegment = 4u << 20;
   SheetHandler::Budget budget;
   budget.limit = std::max<uint64_t>(256u << 20, 256 * zip.CompressedSize(part));
   const size_t workers = core::ThreadBudget();
@@ -356,8 +356,8 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
       }
     });
   };
-  // Rows longer than half a segment leave no place to cut: the rest of the part is scanned
-  // here as it is inflated, so that no more than a piece of it is held at a time.
+  // A row longer than a segment leaves no place to cut: the rest of the part is scanned here
+  // as it is inflated, so that no more than a piece of it is held at a time.
   Segment* streaming = nullptr;
   auto stream = [&](auto&& step) {
     if (streaming->error) return;
@@ -370,7 +370,15 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
 
   const uint64_t total = zip.InflatedSize(part);
   uint64_t done = 0;
-  std::string pending;
+  // Segments are cut in the piece that made them long enough, so little is carried over to
+  // the next one, whose buffer has room for a whole segment from the start.
+  auto fresh = [] {
+    std::string buffer;
+    buffer.reserve(kSegment + (1u << 20));
+    return buffer;
+  };
+  std::string pending = fresh();
+  size_t searched = 0;
   zip.Stream(part, [&](const char* data, size_t size) {
     done += size;
     if (progress) progress(done, total);
@@ -380,12 +388,17 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
     }
     pending.append(data, size);
     if (pending.size() >= kSegment) {
-      const size_t cut = FindRowStart(pending, kSegment / 2);
+      const size_t from = pending.size() - std::min(pending.size(), size + 4);
+      const size_t cut = FindRowStart(pending, std::max(searched, from));
       if (cut != std::string::npos) {
-        std::string rest = pending.substr(cut);
+        std::string rest = fresh();
+        rest.append(pending, cut);
         pending.resize(cut);
         dispatch(std::move(pending), false);
         pending = std::move(rest);
+        searched = 0;
+      } else if (pending.size() < 2 * kSegment) {
+        searched = pending.size() > 4 ? pending.size() - 4 : 0;
       } else {
         streaming = add(pending);
         stream([&] { streaming->scanner->Feed(pending.data(), pending.size()); });
