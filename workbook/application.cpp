@@ -34,12 +34,13 @@ CellRow Worksheet::TakeRow(int32_t row, int32_t columns, uint32_t leading_empty_
 
 namespace {
 
-enum class Content { kZip, kOle, kText };
+enum class Content { kZip, kOle, kBiff, kText };
 
 Content ContentOf(const FileBytes& bytes) {
   const std::string_view head(bytes.data.get(), std::min<size_t>(bytes.size, 8));
   if (head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06")) return Content::kZip;
   if (head == "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") return Content::kOle;
+  if (LooksLikeBiffStream({bytes.data.get(), bytes.size})) return Content::kBiff;
   return Content::kText;
 }
 
@@ -73,10 +74,11 @@ class InProcessApplication final : public Application {
       ReadCsv(std::move(bytes), *sheet, progress_);
     } else if (content == Content::kZip) {
       ReadXlsx(std::move(bytes), *sheet, progress_);
-    } else if (content == Content::kOle) {
-      ReadXls(path, std::move(bytes), *sheet);
+    } else if (content == Content::kOle || content == Content::kBiff) {
+      ReadXls(std::move(bytes), *sheet);
     } else {
-      throw WorkbookError(path, "named " + ext + " but is not a workbook (no zip or OLE header)");
+      throw WorkbookError(path,
+                          "named " + ext + " but is not a workbook (no zip, OLE or BIFF header)");
     }
     sheet_ = std::move(sheet);
   }

@@ -86,7 +86,8 @@ void SheetData::Finish() {
 }
 
 void SheetData::Check(int32_t row, int32_t column) const {
-  if (row < 1 || row > row_limit_ || column < 1 || column > kMaxSheetColumns)
+  // The import visits one row below the used range: below a full sheet, that row is empty.
+  if (row < 1 || row > row_limit_ + 1 || column < 1 || column > kMaxSheetColumns)
     throw WorkbookError(file_, "cell (" + std::to_string(row) + ", " + std::to_string(column) +
                                    ") is outside the worksheet");
 }

@@ -34,9 +34,9 @@ class Worksheet {
   // Used range, always counted from row 1 and column 1 (operations 4 and 5).
   virtual int32_t UsedRangeRows() const = 0;
   virtual int32_t UsedRangeColumns() const = 0;
-  // Operation 6: the text of cell (row, column), both from 1. Empty beyond the used range;
-  // raises WorkbookError outside the sheet's limits (1,048,576 rows, 16,384 columns; a CSV
-  // sheet allows kMaxCsvRows rows).
+  // Operation 6: the text of cell (row, column), both from 1. Empty beyond the used range
+  // and in the one row below the sheet's last; raises WorkbookError outside these (1,048,576
+  // rows, 16,384 columns; a CSV sheet allows kMaxCsvRows rows).
   virtual std::string CellValue(int32_t row, int32_t column) const = 0;
   // The same text without a copy; valid while the workbook stays open.
   virtual std::string_view CellView(int32_t row, int32_t column) const = 0;

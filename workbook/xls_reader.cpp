@@ -1,126 +1,155 @@
-// BIFF (.xls) through libfreexl, which reads the cells of the selected worksheet one by one.
-// It already turns date-formatted numbers into "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or
-// "HH:MM:SS" texts; plain numbers get our %.15g text. Formula results, booleans and error
-// values come from our own record walk (xls_biff), which also names the first worksheet in
-// workbook order, so that a chart sheet in front is passed over.
+// BIFF (.xls) workbooks. BIFF5 (Excel 5.0/95) and BIFF8 (Excel 97-2003) keep a workbook
+// stream ("Workbook", or "Book" for BIFF5) in a compound file: the workbook globals (code
+// page, date system, number formats, cell formats, shared strings, the sheet list), then one
+// substream per sheet. BIFF2-BIFF4 files are a bare stream of one worksheet whose globals
+// stand among its cells. The first worksheet in the sheet list is read, hidden or not; chart,
+// macro and dialog sheets are passed over.
 #include "xls_reader.h"
 
-#include <freexl.h>
+#include <new>
 
-#include <map>
-#include <vector>
-
-#include "file_access.h"
-#include "value_text.h"
-#include "xls_biff.h"
+#include "biff_records.h"
+#include "binary_read.h"
+#include "compound_file.h"
+#include "workbook.h"
+#include "xls_sheet.h"
 
 namespace acctsort::workbook {
 namespace {
 
-class Handle {
- public:
-  ~Handle() {
-    if (handle_) freexl_close(handle_);
-  }
-  const void** Out() { return &handle_; }
-  const void* get() const { return handle_; }
+constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kFilePass = 0x002F, kCodePage = 0x0042,
+                   kDateMode = 0x0022, kFormat = 0x041E, kXf = 0x00E0, kBoundSheet = 0x0085,
+                   kSst = 0x00FC;
 
- private:
-  const void* handle_ = nullptr;
+struct SheetEntry {
+  uint32_t offset;
+  uint8_t kind;  // 0 worksheet or dialog, 1 macro sheet, 2 chart, 6 module
 };
 
-std::string Describe(int code) {
-  switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-      return "file not found";
-    case FREEXL_INSUFFICIENT_MEMORY:
-      return "out of memory";
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-      return "no workbook stream in the file";
-    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
-    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
-    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-    case FREEXL_CFBF_READ_ERROR:
-    case FREEXL_CFBF_SEEK_ERROR:
-    case FREEXL_INVALID_CFBF_HEADER:
-      return "damaged compound file";
-    case FREEXL_BIFF_INVALID_BOF:
-    case FREEXL_BIFF_INVALID_SST:
-    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
-      return "damaged workbook stream";
-    default:
-      return "damaged or unsupported .xls file (code " + std::to_string(code) + ")";
+// The workbook globals of BIFF5/BIFF8, up to their EOF record.
+std::vector<SheetEntry> ReadGlobals(BiffRecords& records, XlsGlobals& globals) {
+  std::vector<SheetEntry> sheets;
+  BiffRecord r;
+  while (true) {
+    if (!records.Next(r)) records.Fail("the workbook globals end before their EOF record");
+    const std::string_view b = r.body;
+    switch (r.type) {
+      case kEof:
+        return sheets;
+      case kFilePass:
+        throw WorkbookError(records.File(), "the workbook is password protected");
+      case kCodePage:
+        if (b.size() >= 2) globals.SetCodePage(U16(b.data()));
+        break;
+      case kDateMode:
+        if (b.size() >= 2) globals.date1904 = U16(b.data()) == 1;
+        break;
+      case kFormat: {
+        if (b.size() < 3) records.Fail(r, "FORMAT record too short");
+        std::string code;
+        ContinuedReader reader(records);
+        reader.Start(r);
+        reader.Skip(2);
+        if (globals.version == 8)
+          reader.Utf16String(2, code);
+        else
+          globals.AppendBytes(reader, reader.U8(), code);
+        globals.AddFormat(U16(b.data()), code);
+        break;
+      }
+      case kXf:
+        if (b.size() < 4) records.Fail(r, "XF record too short");
+        globals.AddXf(U16(b.data() + 2));
+        break;
+      case kBoundSheet:
+        if (b.size() < 6) records.Fail(r, "BOUNDSHEET record too short");
+        sheets.push_back({U32(b.data()), static_cast<uint8_t>(b[5])});
+        break;
+      case kSst:
+        if (globals.version == 8) globals.strings.Read(records, r);
+        break;
+      default:
+        break;
+    }
   }
+}
+
+void ReadWorkbookStream(std::string_view stream, const std::string& file, SheetData& sheet) {
+  BiffRecords records(stream, file);
+  BiffRecord bof;
+  if (!records.Next(bof) || bof.type != kBof || bof.body.size() < 4)
+    records.Fail("the workbook stream does not start with a BOF record");
+  XlsGlobals globals;
+  const uint16_t version = U16(bof.body.data());
+  if (version == 0x0600)
+    globals.version = 8;
+  else if (version == 0x0500)
+    globals.version = 5;
+  else
+    records.Fail("unsupported BIFF version " + std::to_string(version));
+  if (U16(bof.body.data() + 2) != 0x0005)
+    records.Fail("the workbook stream does not start with the workbook globals");
+  const std::vector<SheetEntry> sheets = ReadGlobals(records, globals);
+  // Dialog sheets are known only inside their substream; what is walked through for them
+  // and then left is bounded by the stream, whatever the sheet list repeats.
+  size_t passedOver = 0;
+  for (const SheetEntry& entry : sheets) {
+    if (entry.kind != 0) continue;
+    if (entry.offset >= stream.size())
+      records.Fail("a sheet starts at offset " + std::to_string(entry.offset) +
+                   ", past the end of the stream");
+    BiffRecords sub(stream, file, entry.offset);
+    if (ReadXlsSheet(sub, globals, sheet)) return;
+    passedOver += sub.Position() - entry.offset;
+    if (passedOver > stream.size()) records.Fail("the sheet list points to the same sheet again");
+  }
+  throw WorkbookError(file, "the workbook has no worksheet");
+}
+
+// BIFF2-BIFF4: the file is one worksheet's stream.
+void ReadWorksheetFile(std::string_view stream, const std::string& file, SheetData& sheet) {
+  BiffRecords records(stream, file);
+  XlsGlobals globals;
+  const uint16_t bof = U16(stream.data());
+  globals.version = bof == 0x0009 ? 2 : bof == 0x0209 ? 3 : 4;
+  if (!ReadXlsSheet(records, globals, sheet))
+    throw WorkbookError(file, "the file holds no worksheet");
 }
 
 }  // namespace
 
-void ReadXls(const std::string& path, FileBytes bytes, SheetData& sheet) {
-  BiffExtras extras;
-  const bool haveExtras = ReadBiffExtras({bytes.begin(), bytes.size}, extras);
-  bytes = {};
-  std::map<uint32_t, std::vector<const BiffCell*>> extraRows;
-  for (const BiffCell& cell : extras.cells) extraRows[cell.row].push_back(&cell);
-  Handle xls;
-  int rc = freexl_open(path.c_str(), xls.Out());
-  if (rc != FREEXL_OK) throw WorkbookError(path, Describe(rc));
-  unsigned int info = 0;
-  if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
-      info == FREEXL_BIFF_OBFUSCATED)
-    throw WorkbookError(path, "the workbook is password protected");
-  unsigned int count = 0;
-  if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0)
-    throw WorkbookError(path, "the workbook has no worksheet");
-  unsigned short index = 0;
-  for (unsigned short i = 0; haveExtras && i < count; ++i) {
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(xls.get(), i, &name) == FREEXL_OK && name &&
-        extras.sheet_name == name) {
-      index = i;
-      break;
-    }
-  }
-  rc = freexl_select_active_worksheet(xls.get(), index);
-  if (rc != FREEXL_OK) throw WorkbookError(path, Describe(rc));
-  unsigned int rows = 0;
-  unsigned short columns = 0;
-  rc = freexl_worksheet_dimensions(xls.get(), &rows, &columns);
-  if (rc != FREEXL_OK) throw WorkbookError(path, Describe(rc));
-  if (rows > static_cast<unsigned>(kMaxSheetRows) || columns > kMaxSheetColumns)
-    throw WorkbookError(path, "worksheet larger than the sheet limits");
-  const uint32_t lastRow = extraRows.empty() ? 0 : extraRows.rbegin()->first + 1;
-  RowBuilder builder;
-  for (unsigned int r = 0; r < std::max(rows, lastRow); ++r) {
-    for (unsigned short c = 0; c < columns && r < rows; ++c) {
-      FreeXL_CellValue cell;
-      rc = freexl_get_cell_value(xls.get(), r, c, &cell);
-      if (rc != FREEXL_OK)
-        throw WorkbookError(path, "row " + std::to_string(r + 1) + ": " + Describe(rc));
-      std::string& out = builder.Scratch();
-      const size_t mark = builder.Mark();
-      switch (cell.type) {
-        case FREEXL_CELL_INT:
-          out += std::to_string(cell.value.int_value);
-          break;
-        case FREEXL_CELL_DOUBLE:
-          AppendNumber(cell.value.double_value, out);
-          break;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-          if (cell.value.text_value) out += cell.value.text_value;
-          break;
-        default:
-          continue;
+bool LooksLikeBiffStream(std::string_view bytes) {
+  if (bytes.size() < 8) return false;
+  const uint16_t type = U16(bytes.data()), length = U16(bytes.data() + 2);
+  return (type == 0x0009 || type == 0x0209 || type == 0x0409 || type == kBof) && length >= 4 &&
+         length <= 20;
+}
+
+void ReadXls(FileBytes bytes, SheetData& sheet) {
+  const std::string& file = sheet.File();
+  const std::string_view all(bytes.begin(), bytes.size);
+  try {
+    if (all.size() < 8) throw WorkbookError(file, "damaged .xls file: too short");
+    if (CompoundFile::HasSignature(all)) {
+      std::string stream;
+      {
+        const CompoundFile container(all, file);
+        // Files for both Excel 5 and Excel 97 hold both streams: the later one is read.
+        const char* name = container.HasStream("Workbook") ? "Workbook"
+                           : container.HasStream("Book")   ? "Book"
+                                                           : nullptr;
+        if (!name) throw WorkbookError(file, "damaged .xls file: no Workbook or Book stream");
+        stream = container.ReadStream(name);
       }
-      builder.CommitFrom(c, mark);
+      bytes = {};
+      ReadWorkbookStream(stream, file, sheet);
+    } else if (U16(all.data()) == kBof) {
+      ReadWorkbookStream(all, file, sheet);
+    } else {
+      ReadWorksheetFile(all, file, sheet);
     }
-    if (const auto it = extraRows.find(r); it != extraRows.end())
-      for (const BiffCell* cell : it->second) builder.Set(cell->column, cell->text);
-    sheet.PutRow(r, builder.Build());
+  } catch (const std::bad_alloc&) {
+    throw WorkbookError(file, "not enough memory to read the workbook");
   }
   sheet.Finish();
 }

@@ -1,14 +1,17 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "file_access.h"
 #include "sheet_data.h"
 
 namespace acctsort::workbook {
 
-// Reads the first worksheet of a BIFF (.xls) workbook at `path`, whose bytes are `bytes`,
-// into `sheet`.
-void ReadXls(const std::string& path, FileBytes bytes, SheetData& sheet);
+// Whether `bytes` start like a bare BIFF stream (a BOF record), as BIFF2-BIFF4 files do.
+bool LooksLikeBiffStream(std::string_view bytes);
+
+// Reads the first worksheet of a BIFF (.xls) workbook, a compound file or a bare BIFF stream,
+// into `sheet` and finishes it.
+void ReadXls(FileBytes bytes, SheetData& sheet);
 
 }  // namespace acctsort::workbook

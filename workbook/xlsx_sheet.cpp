@@ -314,7 +314,7 @@ uint64_t CountLines(std::string_view text) {
 void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::string& part,
                    SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
                    SheetData& sheet, const ReadProgress& progress) {
-  constexpr size_t kSegment = 8u << 20;
+  constexpr size_t kSegment = 4u << 20;
   SheetHandler::Budget budget;
   budget.limit = std::max<uint64_t>(256u << 20, 256 * zip.CompressedSize(part));
   const size_t workers = core::ThreadBudget();
@@ -353,16 +353,25 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
 
   const uint64_t total = zip.InflatedSize(part);
   uint64_t done = 0;
-  std::string pending;
+  // Segments are cut in the piece that made them long enough, so little is carried over to
+  // the next one, whose buffer has room for a whole segment from the start.
+  auto fresh = [] {
+    std::string buffer;
+    buffer.reserve(kSegment + (1u << 20));
+    return buffer;
+  };
+  std::string pending = fresh();
   size_t searched = 0;
   zip.Stream(part, [&](const char* data, size_t size) {
     pending.append(data, size);
     done += size;
     if (progress) progress(done, total);
     if (pending.size() >= kSegment) {
-      const size_t cut = FindRowStart(pending, std::max(searched, kSegment / 2));
+      const size_t from = pending.size() - std::min(pending.size(), size + 4);
+      const size_t cut = FindRowStart(pending, std::max(searched, from));
       if (cut != std::string::npos) {
-        std::string rest = pending.substr(cut);
+        std::string rest = fresh();
+        rest.append(pending, cut);
         pending.resize(cut);
         dispatch(std::move(pending), false);
         pending = std::move(rest);

@@ -8,7 +8,7 @@
 #   BASE_BUILD  build folder of the baseline (default build-base; its sources go in src/)
 #   RUNS        runs of every command, medians reported (default 1)
 #   CORES       core counts to run on, "all" for every core (default "1 2 all")
-# The baseline is built from its own sources with this bench/ folder, so both print the same
+# The baseline is built from its own sources with this job driver, so both print the same
 # phases. CPU is user + system time of all threads; peak is the largest resident set.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -36,8 +36,11 @@ if [ "$(cat "$base_build/rev" 2>/dev/null)" != "$base_rev" ]; then
   git -C "$root" archive "$base_rev" | tar -x -C "$src"
   echo "$base_rev" >"$base_build/rev"
 fi
+# The baseline's own bench folder with this job driver, sort bench and generator over it.
 rm -rf "$src/bench"
-tar -C "$root" --exclude=node_modules --exclude=out -cf - bench | tar -C "$src" -xf -
+git -C "$root" archive "$base_rev" bench | tar -x -C "$src"
+rm -rf "$src/bench/jobs" "$src/bench/gen" "$src/bench/sort"
+tar -C "$root" --exclude=node_modules -cf - bench/jobs bench/gen bench/sort | tar -C "$src" -xf -
 configure "$src" "$base_build"
 gen=$build/bench/gen/acctsort_gen
 

@@ -210,6 +210,19 @@ TEST(Import, CsvRowsLandInGridColumnsCleaned) {
   EXPECT_EQ(table.Row(5).Size(), 0u);  // column 51 is beyond the fifty taken
 }
 
+TEST(Import, SheetReachingTheLastRow) {
+  // The row the import visits below the used range lies beyond the sheet: it reads as empty.
+  ImportObserver quiet;
+  const std::string path = std::string(ACCTSORT_TEST_DATA) + "/workbook/xls/full_height.xlsx";
+  const ImportedTable r = ImportFiles(std::vector<std::string>{path}, quiet);
+  ASSERT_TRUE(r.AllOk()) << r.files[0].reason;
+  EXPECT_EQ(r.data_rows, 1048575);
+  ASSERT_EQ(r.table.RowCount(), 1048580);
+  EXPECT_EQ(r.table.Cell(1, 2), "top");
+  EXPECT_EQ(r.table.Cell(1, 1048577), "bottom");
+  EXPECT_TRUE(r.table.Row(1048578).Empty());
+}
+
 std::string DataFile(const std::string& name) {
   return std::string(ACCTSORT_TEST_DATA) + "/workbook/" + name;
 }

@@ -61,6 +61,19 @@ TEST(Merge, LinesOfAllRowsWithBars) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
+TEST(Merge, SheetReachingTheLastRow) {
+  TempDir dir;
+  const std::string path = std::string(ACCTSORT_TEST_DATA) + "/workbook/xls/full_height.xlsx";
+  Names observer;
+  const MergeResult r =
+      MergeFiles(std::vector<std::string>{path, path}, dir / "mergefile.txt", observer);
+  ASSERT_TRUE(r.AllOk());
+  std::string one = "top|\r\n";
+  for (int i = 0; i < 1048574; ++i) one += "|\r\n";
+  one += "bottom|\r\n";
+  EXPECT_TRUE(ReadFile(dir / "mergefile.txt") == one + one);
+}
+
 TEST(Merge, CleaningAndColumnCap) {
   TempDir dir;
   std::map<std::string, FakeBook> books{{"a", FakeBook{{{"x|y", "\"q\"", "t\tu\r\n"}}}},

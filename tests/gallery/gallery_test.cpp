@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <set>
 
 #include "color_string_grid.h"
@@ -11,6 +12,7 @@
 #include "grid_classes.h"
 #include "grid_test_support.h"
 #include "memory_data_source.h"
+#include "numeric_grid.h"
 
 namespace acctsort::gallery {
 namespace {
@@ -75,6 +77,31 @@ TEST_F(GalleryTest, CommandsActOnTheCurrentTabsGrid) {
   window->Run(TGalleryCommand::InsertRow);
   EXPECT_EQ(grid->RowCount(), rows);
   EXPECT_TRUE(window->statusBar()->currentMessage().contains("does not offer"));
+}
+
+TEST_F(GalleryTest, TheNumericTabHasAColumnOfEachCodeAndItsRowCommands) {
+  window->Tabs()->setCurrentIndex(TabOf("TNumericGrid"));
+  auto* grid = qobject_cast<grids::TNumericGrid*>(window->CurrentGrid());
+  ASSERT_NE(grid, nullptr);
+  const std::vector<int32_t>& options = grid->ColOptArray();
+  for (int32_t code :
+       {grids::coReal, grids::coInteger, grids::coText, grids::coChars, grids::coDisabled, 0}) {
+    EXPECT_NE(std::find(options.begin() + 1, options.end(), code), options.end()) << code;
+  }
+  const int disabled = static_cast<int>(
+      std::find(options.begin(), options.end(), grids::coDisabled) - options.begin());
+  EXPECT_EQ(grid->GetCellsColors(disabled, 3), grid->DisabledColor());
+  EXPECT_NE(grid->DisabledColor(), toolkit::clBlack);
+
+  grid->MoveTo(1, 2);
+  const std::string moved = grid->Cells(1, 2);
+  const int rows = grid->RowCount();
+  window->Run(TGalleryCommand::InsertRow);
+  EXPECT_EQ(grid->RowCount(), rows + 1);
+  EXPECT_EQ(grid->Cells(1, 3), moved);
+  window->Run(TGalleryCommand::DeleteRow);
+  EXPECT_EQ(grid->RowCount(), rows);
+  EXPECT_EQ(grid->Cells(1, 2), moved);
 }
 
 TEST_F(GalleryTest, TheDataGridTabsShowTheSampleSourceAndEditThroughIt) {

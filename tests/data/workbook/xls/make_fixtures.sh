@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Regenerates the .xls fixtures with real writers (not part of the build; the outputs are
+# committed):
+#   LibreOffice:  apt-get install libreoffice-calc   (soffice --convert-to xls, and xlsx twins)
+#   Gnumeric:     apt-get install gnumeric           (ssconvert excel_biff8, excel_biff7, excel_dsf)
+#   SheetJS:      the npm package xlsx, installed into a temporary folder (biff8, biff5, biff2)
+# The sources are flat ODF documents written by make_sources.js. LibreOffice 7.4 no longer
+# writes Excel 95 files and this Gnumeric has no excel_biff5 exporter: the BIFF5 files come
+# from Gnumeric's excel_biff7 (BIFF5 records with the Excel 95 header) and SheetJS's biff5.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+node "$here/make_sources.js"
+npm install --silent --prefix "$tmp/npm" xlsx >/dev/null
+lo() { soffice -env:UserInstallation="file://$tmp/profile" --headless --convert-to "$@" >/dev/null 2>&1; }
+gn() { ssconvert -T "Gnumeric_Excel:$1" "$2" "$3" >/dev/null 2>&1; }
+for name in values long_strings date1904; do
+  lo xls "$name.fods"
+  lo xlsx "$name.fods"
+  mv "$name.xls" "${name}_lo.xls"
+  gn excel_biff8 "$name.xlsx" "${name}_gn8.xls"
+done
+gn excel_biff7 values.xlsx values_gn7.xls
+gn excel_biff7 date1904.xlsx date1904_gn7.xls
+gn excel_dsf values.xlsx values_gndsf.xls  # both a BIFF8 and a BIFF5 stream
+node "$here/make_sheetjs.js" "$tmp/npm/node_modules"
+lo xlsx full_height.fods
+cp ./*_lo.xls ./*_gn*.xls ./*_js*.xls values.xlsx full_height.xlsx "$here/"

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "sheet_helpers.h"
+#include "xls_builder.h"
+
+namespace acctsort::workbook {
+namespace {
+
+using testing::Grid;
+
+std::string XlsFixture(const std::string& name) {
+  return testing::Fixture("xls/" + name);
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The error text of reading `bytes` as an .xls file; empty when it reads.
+std::string ErrorOf(const std::string& bytes) {
+  testing::TempDir dir;
+  try {
+    testing::ReadGrid(dir.Write("book.xls", bytes));
+  } catch (const WorkbookError& e) {
+    return e.Reason();
+  }
+  return {};
+}
+
+Grid Read(const std::string& bytes) {
+  testing::TempDir dir;
+  return testing::ReadGrid(dir.Write("book.xls", bytes));
+}
+
+// The values workbook: its first sheet is hidden and not the active one.
+Grid Values(const std::string& umlauts, const std::string& textResult, bool dates = true) {
+  return {
+      {"Text", "Zahl", "Datum", "Zeit", "Datum+Zeit", "Wahr", "Fehler", "Formel", "Formel Text"},
+      {umlauts, "1234.5", dates ? "2024-01-15" : "45306", dates ? "06:30:00" : "0.270833333333333",
+       dates ? "2024-01-15 18:00:00" : "45306.75", "TRUE", "#DIV/0!", "5", textResult},
+      {"plain bold", "-0.25", "45306", "0.1", "1e+20", "FALSE", "#N/A", "2469", ""},
+      {"", "", "", "", "", "", "", "", ""},
+      {"", "", "after the gap", "", "7", "", "", "", ""},
+  };
+}
+
+TEST(XlsFixtures, EveryWriterReadsAsTheRulesGive) {
+  const std::string cp1252 =
+      "M\xC3\xBCller \xE2\x82\xAC \xE2\x80\x93 Stra\xC3\x9F"
+      "e";
+  // SheetJS writes "_" for every character outside ASCII in 8-bit strings, and no number
+  // formats at all in BIFF2; LibreOffice stores no text result for a string formula.
+  const struct {
+    const char* file;
+    Grid cells;
+  } cases[] = {
+      {"values_lo.xls", Values(cp1252, "0")},
+      {"values_gn8.xls", Values(cp1252, "ab")},
+      {"values_gn7.xls", Values(cp1252, "ab")},  // BIFF5, Windows-1252
+      {"values_gndsf.xls", Values(cp1252, "ab")},
+      {"values_js8.xls", Values(cp1252, "ab")},
+      {"values_js5.xls", Values("M_ller _ _ Stra_e", "ab")},
+      {"values_js2.xls", Values("M_ller _ _ Stra_e", "ab", false)},
+      {"date1904_lo.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
+      {"date1904_gn8.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
+      {"date1904_gn7.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
+      {"date1904_js8.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
+      {"date1904_js5.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
+      {"date1904_js2.xls", {{"43844", "43844.75", "0.5", "2.5"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(testing::ReadGrid(XlsFixture(c.file)), c.cells) << c.file;
+  EXPECT_EQ(testing::ReadGrid(XlsFixture("values.xlsx")), Values(cp1252, "ab"));
+}
+
+TEST(XlsFixtures, LongStringsCrossContinueRecords) {
+  std::string longText;
+  for (int i = 0; i < 1000; ++i) longText += static_cast<char>('0' + i % 10);
+  longText += "\xC3\xA4" + std::string(9000, 'x');
+  Grid expected{{longText, ""}};
+  for (int i = 1; i <= 700; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Zeile %04d \xC3\xBC", i);
+    expected.push_back({name, std::to_string(i)});
+  }
+  EXPECT_EQ(testing::ReadGrid(XlsFixture("long_strings_lo.xls")), expected);
+  EXPECT_EQ(testing::ReadGrid(XlsFixture("long_strings_gn8.xls")), expected);
+  expected[0][0].resize(255);  // SheetJS cuts a cell's text at 255 characters
+  EXPECT_EQ(testing::ReadGrid(XlsFixture("long_strings_js8.xls")), expected);
+}
+
+TEST(XlsFixtures, EveryTruncationIsAnError) {
+  for (const char* name : {"values_lo.xls", "values_gn7.xls", "values_js5.xls", "values_js2.xls",
+                           "long_strings_gn8.xls"}) {
+    const std::string bytes = Bytes(XlsFixture(name));
+    const size_t step = bytes.size() > 20000 ? 4096 : bytes.size() > 600 ? 512 : 16;
+    for (size_t n = 8; n < bytes.size(); n += step)
+      EXPECT_NE(ErrorOf(bytes.substr(0, n)), "") << name << " cut at " << n;
+  }
+}
+
+// A workbook stream of one worksheet holding `cells`, with `globals` before the sheet list.
+std::string Book(const std::string& cells, const std::string& globals = "") {
+  return testing::WorkbookStream(globals, {{cells}});
+}
+
+TEST(XlsContainer, SectorSizesMiniStreamAndDifat) {
+  using testing::BuildCompound;
+  const std::string small = Book(testing::Number(0, 0, 1.5));
+  std::string big = small;
+  big.resize(5000, '\0');  // past the EOF record: never read, but puts the stream in the FAT
+  EXPECT_EQ(Read(BuildCompound(small).bytes), Grid{{"1.5"}});
+  EXPECT_EQ(Read(BuildCompound(big).bytes), Grid{{"1.5"}});
+  EXPECT_EQ(Read(BuildCompound(small, 4096).bytes), Grid{{"1.5"}});
+  EXPECT_EQ(Read(BuildCompound(big, 4096).bytes), Grid{{"1.5"}});
+  EXPECT_EQ(Read(BuildCompound(small, 512, "Book").bytes), Grid{{"1.5"}});
+  // More than 109 FAT sectors: the rest are listed in DIFAT sectors.
+  const testing::Compound wide = BuildCompound(big, 512, "Workbook", 128 * 112);
+  ASSERT_NE(wide.difat, 0xFFFFFFFEu);
+  EXPECT_EQ(Read(wide.bytes), Grid{{"1.5"}});
+}
+
+TEST(XlsContainer, DamagedCompoundFilesAreErrors) {
+  using testing::BuildCompound;
+  using testing::Compound;
+  using testing::Put32;
+  const std::string stream = Book(testing::Number(0, 0, 1.5));
+  std::string bigStream = stream;
+  bigStream.resize(5000, '\0');
+  const struct {
+    const char* name;
+    bool big;
+    std::function<void(Compound&)> damage;
+    const char* message;
+  } cases[] = {
+      {"sector size", false, [](Compound& c) { c.bytes[0x1E] = 10; }, "unsupported sector size"},
+      {"FAT count", false, [](Compound& c) { Put32(c.bytes, 0x2C, 1000000); },
+       "the header counts 1000000 FAT sectors"},
+      {"FAT listed twice", false,
+       [](Compound& c) {
+         c.bytes.append(c.sector, '\0');  // room for the count of two
+         Put32(c.bytes, 0x2C, 2);
+         Put32(c.bytes, 0x50, c.fat[0]);
+       },
+       "is listed twice"},
+      {"FAT sector out of range", false, [](Compound& c) { Put32(c.bytes, 0x4C, 5000); },
+       "FAT sector 5000 is out of range"},
+      {"DIFAT loops", false,
+       [](Compound& c) {
+         // A sector that names itself as the next DIFAT sector, and lists one FAT sector
+         // over and over; the header asks for more FAT sectors than any list holds.
+         c.bytes.append(400 * c.sector, '\0');
+         const uint32_t self = static_cast<uint32_t>(c.bytes.size() / c.sector - 2);
+         for (size_t k = 0; k < c.sector / 4; ++k) Put32(c.bytes, c.SectorAt(self) + 4 * k, 0);
+         Put32(c.bytes, c.SectorAt(self) + c.sector - 4, self);
+         for (size_t k = 0; k < 109; ++k) Put32(c.bytes, 0x4C + 4 * k, c.fat[0]);
+         Put32(c.bytes, 0x2C, 300);
+         Put32(c.bytes, 0x44, self);
+       },
+       "the DIFAT sector chain loops"},
+      {"directory loops", false,
+       [](Compound& c) { Put32(c.bytes, c.FatEntryAt(c.directory), c.directory); },
+       "the sector chain of the directory loops"},
+      {"stream sector out of range", true,
+       [](Compound& c) { Put32(c.bytes, c.FatEntryAt(c.stream), 0x7FFFFFF0); },
+       "of the Workbook stream is out of range"},
+      {"stream loops", true,
+       [](Compound& c) { Put32(c.bytes, c.FatEntryAt(c.stream + 1), c.stream); },
+       "the sector chain of the Workbook stream loops"},
+      {"stream ends early", true,
+       [](Compound& c) { Put32(c.bytes, c.FatEntryAt(c.stream), 0xFFFFFFFE); },
+       "the Workbook stream ends before its size"},
+      {"stream larger than the file", true,
+       [](Compound& c) { Put32(c.bytes, c.EntryAt(1) + 0x78, 90000000); },
+       "the Workbook stream is larger than the file"},
+      {"mini stream loops", false, [](Compound& c) { Put32(c.bytes, c.SectorAt(c.mini_fat), 0); },
+       "the sector chain of the Workbook stream loops"},
+      {"mini sector out of range", false,
+       [](Compound& c) { Put32(c.bytes, c.SectorAt(c.mini_fat), 900); },
+       "sector 900 of the Workbook stream is out of range"},
+      {"directory tree loops", false,
+       [](Compound& c) {
+         Put32(c.bytes, c.EntryAt(1) + 0x44, 1);
+         c.bytes[c.EntryAt(1)] = 'X';  // so that the search goes on
+       },
+       "the directory tree loops"},
+      {"directory index", false, [](Compound& c) { Put32(c.bytes, c.EntryAt(0) + 0x4C, 77); },
+       "directory entry 77 is out of range"},
+      {"no root", false, [](Compound& c) { c.bytes[c.EntryAt(0) + 0x42] = 1; },
+       "the directory has no root entry"},
+      {"no workbook stream", false, [](Compound& c) { c.bytes[c.EntryAt(1)] = 'X'; },
+       "no Workbook or Book stream"},
+  };
+  for (const auto& c : cases) {
+    Compound file = BuildCompound(c.big ? bigStream : stream);
+    c.damage(file);
+    const std::string error = ErrorOf(file.bytes);
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+TEST(XlsRecords, DamagedAndHostileStreamsAreErrors) {
+  using testing::Eof;
+  using testing::Le16;
+  using testing::Le32;
+  using testing::Record;
+  const std::string number = testing::Number(0, 0, 1);
+  const std::string sst = Record(0x00FC, Le32(1) + Le32(1) + testing::Utf16Short("only"));
+  const auto labelSst = [](uint32_t index) {
+    return Record(0x00FD, Le16(0) + Le16(0) + Le16(0) + Le32(index));
+  };
+  std::string manySheets;
+  for (int i = 0; i < 65536; ++i)
+    manySheets += Record(0x0085, Le32(0) + std::string{'\0', '\x02', '\x01', '\0', 'S'});
+  const std::string cut = Book(number);
+  const struct {
+    const char* name;
+    std::string stream;
+    const char* message;
+  } cases[] = {
+      {"password", Book(number, Record(0x002F, Le16(1) + std::string(52, '\0'))),
+       "the workbook is password protected"},
+      {"record past the stream", cut.substr(0, cut.size() - 3), "runs past the stream"},
+      {"globals without EOF", testing::Bof(0x0600, 5) + Record(0x0042, Le16(1200)),
+       "the workbook globals end before their EOF record"},
+      {"sheet without EOF", cut.substr(0, cut.size() - 4),
+       "the worksheet ends before its EOF record"},
+      {"SST index", Book(labelSst(1), sst), "SST index 1 out of range"},
+      {"SST string past its record",
+       Book(labelSst(0), Record(0x00FC, Le32(1) + Le32(1) + Le16(9) + std::string(1, '\0') + "ab")),
+       "its data run past the record"},
+      {"sheet offset",
+       testing::Bof(0x0600, 5) +
+           Record(0x0085, Le32(999999) + std::string{'\0', '\0', '\x01', '\0', 'S'}) + Eof(),
+       "past the end of the stream"},
+      {"column 65,535",
+       Book(Record(0x00D6, Le16(0) + Le16(0xFFFF) + Le16(0) + testing::Utf16Short("r") + Le16(0))),
+       "is outside the sheet's 65536 x 256 cells"},
+      {"BIFF5 row 16,385", testing::WorkbookStream("", {{testing::Number(16384, 0, 1)}}, 0x0500),
+       "(row 16385, column 1) is outside the sheet's 16384 x 256 cells"},
+      {"charts only", testing::WorkbookStream("", {{number, 2}, {number, 0, 0x0020}}),
+       "the workbook has no worksheet"},
+      {"65,536 chart sheets", testing::Bof(0x0600, 5) + manySheets + Eof(),
+       "the workbook has no worksheet"},
+      {"version", testing::Bof(0x0400, 5) + Eof(), "unsupported BIFF version"},
+      {"not a BOF", Record(0x0203, std::string(14, '\0')) + Eof(), "does not start with"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = ErrorOf(testing::BuildCompound(c.stream).bytes);
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+TEST(XlsRecords, CellsOfEveryKind) {
+  using testing::Le16;
+  using testing::Le32;
+  using testing::LeDouble;
+  using testing::Record;
+  const auto cell = [](uint16_t row, uint16_t column, uint16_t xf = 0) {
+    return Le16(row) + Le16(column) + Le16(xf);
+  };
+  const std::string formats = Record(0x041E, Le16(164) + testing::Utf16Short("dd.mm.yyyy")) +
+                              Record(0x00E0, Le16(0) + Le16(0) + std::string(16, '\0')) +
+                              Record(0x00E0, Le16(0) + Le16(164) + std::string(16, '\0')) +
+                              Record(0x00E0, Le16(0) + Le16(20) + std::string(16, '\0'));
+  const std::string sst =
+      Record(0x00FC, Le32(2) + Le32(2) + testing::Utf16Short("shared") + Le16(2) +
+                         std::string(1, '\x01') + "\xE4" + std::string(1, '\0') + "\xAC\x20");
+  const std::string cells =
+      Record(0x00FD, cell(0, 0) + Le32(1)) +                 // shared string, UTF-16
+      Record(0x027E, cell(0, 1) + Le32(100 << 2 | 2 | 1)) +  // RK integer / 100
+      Record(0x027E, cell(0, 2, 1) + Le32(0x40E61F40)) +     // RK double, dated
+      Record(0x00BD, Le16(0) + Le16(3) + Le16(0) + Le32(12 << 2 | 2) + Le16(0) + Le32(7 << 2 | 2) +
+                         Le16(4)) +
+      Record(0x0205, cell(1, 0) + std::string{'\x01', '\0'}) +    // TRUE
+      Record(0x0205, cell(1, 1) + std::string{'\x17', '\x01'}) +  // #REF!
+      Record(0x0006, cell(1, 2) + std::string{'\0', '\0', '\0', '\0', '\0', '\0', '\xFF', '\xFF'} +
+                         std::string(6, '\0')) +             // text result ...
+      Record(0x04BC, std::string(10, '\0')) +                // (a shared formula between)
+      Record(0x0207, testing::Utf16Short("formula text")) +  // ... in the STRING record
+      Record(0x0006, cell(1, 3) +
+                         std::string{'\x01', '\0', '\x01', '\0', '\0', '\0', '\xFF', '\xFF'} +
+                         std::string(6, '\0')) +  // boolean result
+      Record(0x0006, cell(1, 4, 2) + LeDouble(2.5) + std::string(6, '\0')) +
+      Record(0x0201, cell(2, 7)) +  // BLANK: no value, no width
+      Record(0x0204, cell(3, 1) + testing::Utf16Short("label"));
+  EXPECT_EQ(Read(testing::BuildCompound(Book(cells, formats + sst)).bytes),
+            (Grid{{"\xC3\xA4\xE2\x82\xAC", "1", "2024-01-15", "12", "7"},
+                  {"TRUE", "#REF!", "formula text", "TRUE", "12:00:00"},
+                  {"", "", "", "", ""},
+                  {"", "label", "", "", ""}}));
+}
+
+}  // namespace
+}  // namespace acctsort::workbook
