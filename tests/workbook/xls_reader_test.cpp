@@ -66,6 +66,8 @@ TEST(XlsFixtures, EveryWriterReadsAsTheRulesGive) {
       {"values_js8.xls", Values(cp1252, "ab")},
       {"values_js5.xls", Values("M_ller _ _ Stra_e", "ab")},
       {"values_js2.xls", Values("M_ller _ _ Stra_e", "ab", false)},
+      {"values_js3.xls", Values("M_ller _ _ Stra_e", "ab", false)},  // BIFF2 records in BIFF3
+      {"values_js4.xls", Values("M_ller _ _ Stra_e", "ab", false)},
       {"date1904_lo.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
       {"date1904_gn8.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
       {"date1904_gn7.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
