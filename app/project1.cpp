@@ -1,5 +1,7 @@
 // The program: the command line when a command is named, otherwise the window.
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "cli.h"
 #include "controls.h"
@@ -18,5 +20,9 @@ int main(int argc, char** argv) {
   acctsort::toolkit::RegisterControlClasses();
   acctsort::app::TForm1 Form1(output_dir);
   Form1.show();
-  return acctsort::toolkit::Application()->Run();
+  const int status = acctsort::toolkit::Application()->Run();
+  // Nothing is left to save once the loop ends; freeing a table of millions of rows one by
+  // one would keep the process alive for seconds after the window closed.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

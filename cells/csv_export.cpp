@@ -1,5 +1,6 @@
 #include "csv_export.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -7,24 +8,11 @@
 namespace acctsort {
 namespace {
 
-bool NeedsQuotes(std::string_view cell, char delimiter) {
-  for (unsigned char c : cell)
-    if (c <= 32 || c == '"' || c == static_cast<unsigned char>(delimiter)) return true;
-  return false;
-}
-
-void AppendCell(std::string& out, std::string_view cell, char delimiter) {
-  if (!NeedsQuotes(cell, delimiter)) {
-    out.append(cell);
-    return;
-  }
-  out.push_back('"');
-  for (char c : cell) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-}
+struct StringSink {
+  std::string& out;
+  void Put(std::string_view text) { out.append(text); }
+  void Put(char c) { out.push_back(c); }
+};
 
 void Flush(std::string& buffer, std::FILE* out) {
   if (!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size())
@@ -34,23 +22,20 @@ void Flush(std::string& buffer, std::FILE* out) {
 
 }  // namespace
 
+void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter,
+                   std::string& out) {
+  StringSink sink{out};
+  FormatCsvRows(table, begin, end, delimiter, sink);
+}
+
 void WriteTableCsv(const CellTable& table, char delimiter, std::FILE* out) {
-  const int32_t cols = table.ColCount();
   const int32_t rows = table.RowCount();
-  if (cols == 0 || rows == 0) return;
+  if (table.ColCount() == 0 || rows == 0) return;
   std::string buffer;
   buffer.reserve(1 << 20);
-  for (int32_t r = 0; r < rows; ++r) {
-    const CellRow& row = table.Row(r);
-    if (cols == 1 && row.Cell(0).empty()) {
-      buffer.append("\"\"");
-    } else {
-      for (int32_t c = 0; c < cols; ++c) {
-        if (c > 0) buffer.push_back(delimiter);
-        AppendCell(buffer, row.Cell(static_cast<uint32_t>(c)), delimiter);
-      }
-    }
-    buffer.append("\r\n");
+  constexpr int32_t kStep = 4096;
+  for (int32_t r = 0; r < rows; r += kStep) {
+    AppendCsvRows(table, r, std::min(rows, r + kStep), delimiter, buffer);
     if (buffer.size() >= (1 << 20)) Flush(buffer, out);
   }
   Flush(buffer, out);

@@ -6,10 +6,57 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "cell_table.h"
 
 namespace acctsort {
+
+// The one formatter of the export: rows [begin, end) of `table` go to `out`, which has
+// Put(std::string_view) and Put(char). Every writer (whole files, slices formatted side by
+// side, sizes counted before a mapped write) goes through it, so they give the same bytes.
+template <typename Sink>
+void FormatCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter, Sink& out) {
+  const int32_t cols = table.ColCount();
+  if (cols == 0) return;
+  const auto needs_quotes = [delimiter](std::string_view cell) {
+    for (const unsigned char c : cell)
+      if (c <= 32 || c == '"' || c == static_cast<unsigned char>(delimiter)) return true;
+    return false;
+  };
+  for (int32_t r = begin; r < end; ++r) {
+    const CellRow& row = table.Row(r);
+    if (cols == 1 && row.Cell(0).empty()) {
+      out.Put("\"\"\r\n");
+      continue;
+    }
+    for (int32_t c = 0; c < cols; ++c) {
+      if (c > 0) out.Put(delimiter);
+      const std::string_view cell = row.Cell(static_cast<uint32_t>(c));
+      if (!needs_quotes(cell)) {
+        out.Put(cell);
+        continue;
+      }
+      out.Put('"');
+      for (size_t pos = 0;;) {
+        const size_t quote = cell.find('"', pos);
+        if (quote == std::string_view::npos) {
+          out.Put(cell.substr(pos));
+          break;
+        }
+        out.Put(cell.substr(pos, quote + 1 - pos));
+        out.Put('"');
+        pos = quote + 1;
+      }
+      out.Put('"');
+    }
+    out.Put("\r\n");
+  }
+}
+
+// FormatCsvRows into a string.
+void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter,
+                   std::string& out);
 
 // Writes to an open stream; throws std::runtime_error when a write fails.
 void WriteTableCsv(const CellTable& table, char delimiter, std::FILE* out);

@@ -1,8 +1,13 @@
 #include "cli.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <vector>
+
+#ifndef _WIN32
+#include <poll.h>
+#endif
 
 #include "commands.h"
 
@@ -24,11 +29,22 @@ constexpr Command kCommands[] = {
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "Usage: acctsort                 start the window\n"
-               "       acctsort COMMAND ARGS... run a command (COMMAND --help for its options)\n\n"
+               "       acctsort COMMAND ARGS... run a command (COMMAND --help for its options)\n"
+               "       acctsort --version       print the version\n\n"
                "Commands:\n");
   for (const Command& c : kCommands)
     std::fprintf(out, "  %-8.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
                  static_cast<int>(c.summary.size()), c.summary.data());
+}
+
+// The reader of our standard output went away (`acctsort cells big.xlsx | head`).
+bool StdoutPipeClosed() {
+#ifdef _WIN32
+  return false;
+#else
+  pollfd out{1, POLLOUT, 0};
+  return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+#endif
 }
 
 }  // namespace
@@ -36,7 +52,7 @@ void PrintUsage(std::FILE* out) {
 bool IsCommandLine(int argc, char** argv) {
   if (argc < 2) return false;
   const std::string_view first = argv[1];
-  if (first == "--help" || first == "-h" || first == "help") return true;
+  if (first == "--help" || first == "-h" || first == "help" || first == "--version") return true;
   for (const Command& c : kCommands)
     if (c.name == first) return true;
   // Anything else that is not a window option is a mistyped command.
@@ -45,14 +61,27 @@ bool IsCommandLine(int argc, char** argv) {
 }
 
 int Run(int argc, char** argv) {
+#ifdef SIGPIPE
+  // A closed pipe shows as a failed write, which ends the command quietly below.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "-h" || first == "help") {
     PrintUsage(stdout);
     return 0;
   }
+  if (first == "--version") {
+    std::printf("acctsort %s\n", ACCTSORT_VERSION);
+    return 0;
+  }
   std::vector<std::string_view> rest(argv + 2, argv + argc);
-  for (const Command& c : kCommands)
-    if (c.name == first) return c.run(rest);
+  for (const Command& c : kCommands) {
+    if (c.name != first) continue;
+    const int status = c.run(rest);
+    // Whoever reads our output has all they wanted: that is no failure.
+    if (StdoutPipeClosed()) return 0;
+    return status;
+  }
   std::fprintf(stderr, "acctsort: unknown command '%.*s' (see acctsort --help)\n",
                static_cast<int>(first.size()), first.data());
   return 2;

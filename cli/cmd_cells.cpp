@@ -62,7 +62,7 @@ int RunCells(Args args) {
         AppendEscaped(sheet.CellView(r, c), line);
       }
       line.push_back('\n');
-      std::fwrite(line.data(), 1, line.size(), stdout);
+      if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) break;
     }
     app->Close();
   } catch (const workbook::WorkbookError& e) {

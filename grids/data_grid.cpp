@@ -37,11 +37,12 @@ void TDataGrid::GetTableParams() {
   if (const int fixed = source->GetFixedCols(); fixed >= 0) SetFixedCols(fixed);
   if (const int fixed = source->GetFixedRows(); fixed >= 0) SetFixedRows(fixed);
   GetWidthsHeights();
+  // The current cell before the selection: moving it selects it alone.
+  const int col = source->GetCol(), row = source->GetRow();
+  if (col >= 0 && row >= 0) MoveTo(col, row);
   if (const TGridRect sel = source->GetSelection(); sel.Left >= 0 && sel.Top >= 0) {
     SetSelection(sel);
   }
-  const int col = source->GetCol(), row = source->GetRow();
-  if (col >= 0 && row >= 0) MoveTo(col, row);
   if (const int left = source->GetLeftCol(); left >= 0) SetLeftCol(left);
   if (const int top = source->GetTopRow(); top >= 0) SetTopRow(top);
 }

@@ -1,5 +1,6 @@
 #include "gef_grid.h"
 
+#include <QLineEdit>
 #include <exception>
 
 namespace acctsort::grids {
@@ -39,6 +40,8 @@ bool TGEFGrid::FinishModifiedCell() {
     return true;
   } catch (...) {
     MessageDlg("Invalid input...", mtError, mbOKOnly, 0);
+    // The user goes on editing the refused text; the box may have left the focus elsewhere.
+    if (QLineEdit* editor = InplaceEditor()) editor->setFocus(Qt::OtherFocusReason);
     return false;
   }
 }

@@ -106,6 +106,8 @@ class TIDAGrid : public TGEFGrid {
   bool FColNumFixed = false;
   bool FRowNumFixed = false;
   bool FChangeable = true;
+  // The drag over the header cells (SelFlag, StartCoord, SavedCoord).
+  THeaderDragSelection HeaderDrag;
 
  private:
   void CheckRowRange(int start_row, int rows_count, bool inserting) const;

@@ -33,17 +33,21 @@ void TIDAGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
       ClearSelection();
       SetOptions(kCellSet);
     } else if (inside) {
+      // A real header cell only: a point outside every cell selects nothing.
       SetOptions(kHeaderSet);
+      HeaderDrag.Press(*this, x, y);
     }
   }
   TGEFGrid::MouseDown(button, shift, x, y);
 }
 
 void TIDAGrid::MouseMove(TShiftState shift, int x, int y) {
+  HeaderDrag.Move(*this, x, y);
   TGEFGrid::MouseMove(shift, x, y);
 }
 
 void TIDAGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  HeaderDrag.Release();
   TGEFGrid::MouseUp(button, shift, x, y);
 }
 

@@ -244,9 +244,12 @@ void TMemoryDataSource::StringToValue(int col, int row, const std::string& text)
   if (DataCell(col, row, data_col, data_row)) SetText(data_col, data_row, text);
 }
 
+// A disabled cell keeps its value: an edit or a clear there shows the value again.
 void TMemoryDataSource::SetValueByDefault(int col, int row) {
   int data_col, data_row;
-  if (DataCell(col, row, data_col, data_row)) StoreDefault(columns_[data_col], data_row);
+  if (DataCell(col, row, data_col, data_row) && !IsCellDisabled(col, row)) {
+    StoreDefault(columns_[data_col], data_row);
+  }
 }
 
 bool TMemoryDataSource::GetCellColor(int col, int row, TColor& color) {
@@ -285,7 +288,8 @@ bool TMemoryDataSource::IsCellDisabled(int col, int row) {
 bool TMemoryDataSource::IsDataValid(int col, int row, const std::string& text) {
   int data_col, data_row;
   if (!DataCell(col, row, data_col, data_row)) return true;
-  return !IsCellDisabled(col, row) && Accepts(data_col, text);
+  if (IsCellDisabled(col, row)) return text == Text(data_col, data_row);
+  return Accepts(data_col, text);
 }
 
 bool TMemoryDataSource::MayIDoInsertRows(int, int) {

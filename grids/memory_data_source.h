@@ -1,5 +1,6 @@
 // TMemoryDataSource: a sample data source holding a table of typed values in memory, with
-// validation by column type, colours and disabled cells. Column 0 of the grid shows the row
+// validation by column type, colours and disabled cells (which keep their values: only their
+// own text is valid there, and the default does not replace it). Column 0 of the grid shows the row
 // numbers and row 0 the column titles; the data begin at grid cell (1, 1).
 #pragma once
 

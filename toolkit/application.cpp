@@ -28,14 +28,6 @@ void TApplication::ShowException(const std::exception& error) {
   MessageDlg(error.what(), mtError, mbOKOnly, 0);
 }
 
-std::string TApplication::Title() const {
-  return QGuiApplication::applicationDisplayName().toStdString();
-}
-
-void TApplication::SetTitle(const std::string& title) {
-  QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
-}
-
 TApplication* Application() {
   static TApplication application;
   return &application;

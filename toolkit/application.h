@@ -20,14 +20,17 @@ class TApplication {
   // its message.
   void ShowException(const std::exception& error);
 
-  std::string Title() const;
-  void SetTitle(const std::string& title);
+  // The caption of boxes that name none. Kept here, not as the display name of the Qt
+  // application, which Qt would append to every window's caption.
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title) { title_ = title; }
   bool Scaled() const { return scaled_; }
   void SetScaled(bool scaled) { scaled_ = scaled; }
 
  private:
   bool terminated_ = false;
   bool scaled_ = false;
+  std::string title_;
 };
 
 TApplication* Application();

@@ -9,7 +9,8 @@ packages=(
   libzip-dev libexpat1-dev libicu-dev zlib1g-dev
   libxlsxwriter-dev
   libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
+  dpkg-dev
   fonts-dejavu-core xvfb xauth x11-apps
 )
 

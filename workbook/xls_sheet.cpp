@@ -1,6 +1,7 @@
 // Cell records of BIFF2 to BIFF8. From BIFF3 on a cell starts with row, column and cell
-// format (XF) index, 2 bytes each; BIFF2 has 3 bytes of attributes in place of the XF index,
-// the second of which names the number format itself.
+// format (XF) index, 2 bytes each; BIFF2 records have 3 bytes of attributes in place of the XF
+// index, the second of which names the number format itself. The layout goes with the record
+// type, whatever the file's version says.
 #include "xls_sheet.h"
 
 #include <cstring>
@@ -35,8 +36,7 @@ class SheetReader {
       : records_(records),
         g_(globals),
         sheet_(sheet),
-        max_rows_(globals.version == 8 ? 65536 : 16384),
-        data_(globals.version == 2 ? 7 : 6) {}
+        max_rows_(globals.version == 8 ? 65536 : 16384) {}
 
   bool Read() {
     BiffRecord r;
@@ -78,19 +78,19 @@ class SheetReader {
       }
       case 0x0203:  // NUMBER
         Need(r, 14);
-        PutNumber(r, U16(b.data() + 4), F64(b.data() + 6));
+        PutNumber(r, false, F64(b.data() + 6));
         break;
       case 0x0003:  // NUMBER, BIFF2
         Need(r, 15);
-        PutNumber(r, 0, F64(b.data() + 7));
+        PutNumber(r, true, F64(b.data() + 7));
         break;
       case 0x0002:  // INTEGER, BIFF2
         Need(r, 9);
-        PutNumber(r, 0, U16(b.data() + 7));
+        PutNumber(r, true, U16(b.data() + 7));
         break;
       case 0x027E:  // RK
         Need(r, 10);
-        PutNumber(r, U16(b.data() + 4), RkNumber(U32(b.data() + 6)));
+        PutNumber(r, false, RkNumber(U32(b.data() + 6)));
         break;
       case 0x00BD: {  // MULRK: row, first column, (XF, RK) pairs, last column
         Need(r, 12);
@@ -112,20 +112,23 @@ class SheetReader {
         Need(r, 8);
         PutString(r, 7, 1);
         break;
-      case 0x0205:  // BOOLERR
-      case 0x0005: {
-        Need(r, data_ + 2);
-        const char* p = b.data() + data_;
+      case 0x0205:    // BOOLERR
+      case 0x0005: {  // BIFF2
+        const size_t at = r.type == 0x0005 ? 7 : 6;
+        Need(r, at + 2);
+        const char* p = b.data() + at;
         Put(r, U16(b.data()), U16(b.data() + 2),
             p[1] ? CellValue::ErrorCode(static_cast<uint8_t>(p[0])) : CellValue::Boolean(p[0]));
         break;
       }
-      case 0x0006:  // FORMULA (BIFF2, BIFF5, BIFF8)
-      case 0x0206:  // BIFF3
-      case 0x0406:  // BIFF4
-        Need(r, data_ + 8);
-        Formula(r, b.data() + data_);
+      case 0x0006:    // FORMULA (BIFF2, BIFF5, BIFF8)
+      case 0x0206:    // BIFF3
+      case 0x0406: {  // BIFF4
+        const bool attributes = r.type == 0x0006 && g_.version < 5;  // the BIFF2 layout
+        Need(r, (attributes ? 7 : 6) + 8);
+        Formula(r, b.data() + (attributes ? 7 : 6), attributes);
         break;
+      }
       case 0x0207:  // STRING: the text result of the formula before it
       case 0x0007:
         if (pending_) FormulaString(r);
@@ -178,10 +181,10 @@ class SheetReader {
     if (r.body.size() < bytes) records_.Fail(r, "record too short");
   }
 
-  void Formula(const BiffRecord& r, const char* result) {
+  void Formula(const BiffRecord& r, const char* result, bool attributes) {
     const uint32_t row = U16(r.body.data()), column = U16(r.body.data() + 2);
     if (U16(result + 6) != 0xFFFF) {
-      PutNumber(r, U16(r.body.data() + 4), F64(result));
+      PutNumber(r, attributes, F64(result));
       return;
     }
     switch (result[0]) {
@@ -243,9 +246,11 @@ class SheetReader {
     End(column);
   }
 
-  void PutNumber(const BiffRecord& r, uint16_t xf, double number) {
-    const DateKind kind = g_.version == 2 ? g_.KindOfFormat(static_cast<uint16_t>(r.body[5] & 0x3F))
-                                          : g_.KindOfXf(xf);
+  // `attributes`: a record of the BIFF2 layout, which some writers use in BIFF3 and BIFF4
+  // files too; its second attribute byte names the number format.
+  void PutNumber(const BiffRecord& r, bool attributes, double number) {
+    const DateKind kind = attributes ? g_.KindOfFormat(static_cast<uint16_t>(r.body[5] & 0x3F))
+                                     : g_.KindOfXf(U16(r.body.data() + 4));
     Put(r, U16(r.body.data()), U16(r.body.data() + 2),
         CellValue::Number(number, kind, g_.date1904));
   }
@@ -286,7 +291,6 @@ class SheetReader {
   XlsGlobals& g_;
   SheetData& sheet_;
   const uint32_t max_rows_;
-  const size_t data_;  // where a cell's value starts
   RowBuilder builder_;
   uint32_t row_ = 0;
   size_t mark_ = 0;

@@ -33,7 +33,11 @@ struct XlsGlobals {
   bool date1904 = false;
   XlsStrings strings;
 
-  void SetCodePage(uint16_t id) { code_page_ = std::make_unique<CodePage>(id); }
+  void SetCodePage(uint16_t id) {
+    if (id == code_page_id_) return;
+    code_page_id_ = id;
+    code_page_ = std::make_unique<CodePage>(id);
+  }
   // `count` bytes of 8-bit text from `reader`, in the workbook's code page.
   void AppendBytes(ContinuedReader& reader, size_t count, std::string& out);
   void AppendBytes(std::string_view bytes, std::string& out) const;
@@ -57,6 +61,7 @@ struct XlsGlobals {
  private:
   void Refresh();
 
+  uint16_t code_page_id_ = 1252;
   std::unique_ptr<CodePage> code_page_ = std::make_unique<CodePage>();
   NumberFormats formats_;                 // BIFF5 and BIFF8
   std::vector<DateKind> position_kinds_;  // BIFF2-BIFF4

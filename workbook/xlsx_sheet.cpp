@@ -7,7 +7,9 @@
 // segments are scanned on several threads, each as if it started between two rows. Whether
 // that guess held is checked afterwards: each segment must end between two rows, and the next
 // must not depend on row numbers that came before it. Where the guess failed, the scanner of
-// the segment before simply goes on through the rest, as a single scan would have.
+// the segment before simply goes on through the rest, as a single scan would have. Rows too
+// long to leave a cut point are not collected whole: from there on the part is scanned while
+// it is inflated.
 #include "xlsx_sheet.h"
 
 #include <algorithm>
@@ -323,7 +325,8 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
   // Declared after the segments, so it waits for their scans before they go.
   core::TaskGroup scans;
 
-  auto dispatch = [&](std::string data, bool last) {
+  // The next segment, starting with `data`.
+  auto add = [&](std::string_view data) {
     auto segment = std::make_unique<Segment>();
     const bool first = segments.empty();
     segment->line_base = lines;
@@ -337,8 +340,11 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
                                                             kBetweenRows, segment->line_base);
     segment->handler->SetReader(segment->scanner.get());
     segment->handler->SetColumnCap(sheet.ColumnCap());
-    Segment* s = segment.get();
     segments.push_back(std::move(segment));
+    return segments.back().get();
+  };
+  auto dispatch = [&](std::string data, bool last) {
+    Segment* s = add(data);
     // At most one segment per thread waits in memory.
     scans.WaitUntilFewer(workers);
     scans.Run([s, last, data = std::move(data)]() mutable {
@@ -349,6 +355,17 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
         s->error = std::current_exception();
       }
     });
+  };
+  // A row longer than a segment leaves no place to cut: the rest of the part is scanned here
+  // as it is inflated, so that no more than a piece of it is held at a time.
+  Segment* streaming = nullptr;
+  auto stream = [&](auto&& step) {
+    if (streaming->error) return;
+    try {
+      step();
+    } catch (...) {
+      streaming->error = std::current_exception();
+    }
   };
 
   const uint64_t total = zip.InflatedSize(part);
@@ -363,9 +380,13 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
   std::string pending = fresh();
   size_t searched = 0;
   zip.Stream(part, [&](const char* data, size_t size) {
-    pending.append(data, size);
     done += size;
     if (progress) progress(done, total);
+    if (streaming) {
+      stream([&] { streaming->scanner->Feed(data, size); });
+      return true;
+    }
+    pending.append(data, size);
     if (pending.size() >= kSegment) {
       const size_t from = pending.size() - std::min(pending.size(), size + 4);
       const size_t cut = FindRowStart(pending, std::max(searched, from));
@@ -376,13 +397,21 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
         dispatch(std::move(pending), false);
         pending = std::move(rest);
         searched = 0;
-      } else {
+      } else if (pending.size() < 2 * kSegment) {
         searched = pending.size() > 4 ? pending.size() - 4 : 0;
+      } else {
+        streaming = add(pending);
+        stream([&] { streaming->scanner->Feed(pending.data(), pending.size()); });
+        std::string().swap(pending);
       }
     }
     return true;
   });
-  dispatch(std::move(pending), true);
+  if (streaming) {
+    stream([&] { streaming->scanner->Finish(); });
+  } else {
+    dispatch(std::move(pending), true);
+  }
   scans.Wait();
 
   // Accept segments in order while each began where the one before it left off.

@@ -33,12 +33,6 @@ std::string DefaultOutputDir() {
 
 namespace {
 
-struct StringSink {
-  std::string& out;
-  void Put(std::string_view text) { out.append(text); }
-  void Put(char c) { out.push_back(c); }
-};
-
 struct CountSink {
   size_t bytes = 0;
   void Put(std::string_view text) { bytes += text.size(); }
@@ -54,55 +48,9 @@ struct MemorySink {
   void Put(char c) { *at++ = c; }
 };
 
-// One formatter behind every sink, so the sizes counted first are the bytes written later.
-template <typename Sink>
-void FormatRows(const CellTable& table, int32_t begin, int32_t end, char delimiter, Sink& out) {
-  const int32_t cols = table.ColCount();
-  if (cols == 0) return;
-  const auto needs_quotes = [delimiter](std::string_view cell) {
-    for (const unsigned char c : cell)
-      if (c <= 32 || c == '"' || c == static_cast<unsigned char>(delimiter)) return true;
-    return false;
-  };
-  for (int32_t r = begin; r < end; ++r) {
-    const CellRow& row = table.Row(r);
-    if (cols == 1 && row.Cell(0).empty()) {
-      out.Put("\"\"\r\n");
-      continue;
-    }
-    for (int32_t c = 0; c < cols; ++c) {
-      if (c > 0) out.Put(delimiter);
-      const std::string_view cell = row.Cell(static_cast<uint32_t>(c));
-      if (!needs_quotes(cell)) {
-        out.Put(cell);
-        continue;
-      }
-      out.Put('"');
-      for (size_t pos = 0;;) {
-        const size_t quote = cell.find('"', pos);
-        if (quote == std::string_view::npos) {
-          out.Put(cell.substr(pos));
-          break;
-        }
-        out.Put(cell.substr(pos, quote + 1 - pos));
-        out.Put('"');
-        pos = quote + 1;
-      }
-      out.Put('"');
-    }
-    out.Put("\r\n");
-  }
-}
-
 constexpr int32_t kSlice = 16384;
 
 }  // namespace
-
-void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter,
-                   std::string& out) {
-  StringSink sink{out};
-  FormatRows(table, begin, end, delimiter, sink);
-}
 
 void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* out,
                            const WriteHooks& hooks) {
@@ -141,7 +89,7 @@ bool WriteTableCsvMapped(const CellTable& table, char delimiter, std::FILE* out,
   ParallelFor(slices, threads, [&](size_t b, size_t e) {
     for (size_t i = b; i < e; ++i) {
       CountSink count;
-      FormatRows(table, static_cast<int32_t>(i) * kSlice, slice_end(i), delimiter, count);
+      FormatCsvRows(table, static_cast<int32_t>(i) * kSlice, slice_end(i), delimiter, count);
       offsets[i + 1] = count.bytes;
     }
   });
@@ -169,7 +117,7 @@ bool WriteTableCsvMapped(const CellTable& table, char delimiter, std::FILE* out,
     ParallelFor(slices, threads, [&](size_t b, size_t e) {
       for (size_t i = b; i < e; ++i) {
         MemorySink sink{text + offsets[i]};
-        FormatRows(table, static_cast<int32_t>(i) * kSlice, slice_end(i), delimiter, sink);
+        FormatCsvRows(table, static_cast<int32_t>(i) * kSlice, slice_end(i), delimiter, sink);
         done += slice_end(i) - static_cast<int32_t>(i) * kSlice;
       }
     });

@@ -14,11 +14,6 @@
 
 namespace acctsort::core {
 
-// The semicolon CSV text of rows [begin, end) of `table`, exactly as WriteTableCsv writes
-// them (quoting, single-column rule, CR LF). Lets slices be formatted side by side.
-void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter,
-                   std::string& out);
-
 // For a caller that must stay responsive while a large table is written: `pump` is called
 // about every 50 ms and `progress` with the rows written so far, both on the calling thread.
 struct WriteHooks {

@@ -139,6 +139,37 @@ TEST_F(CommandTest, SortZeroFillsAndOrdersTheDataRows) {
   EXPECT_EQ(Buttons(), "1111110 rw");
 }
 
+// A collator that cannot be opened (a locale name ICU refuses) fails the sort out loud.
+TEST_F(CommandTest, AFailedSortSaysSoAndKeepsTheRows) {
+  Open({CsvText("a.csv", "Key;Name\r\nb;2\r\na;1\r\n")});
+  form->ButtonImp->click();
+  const std::string saved = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "";
+  ::setenv("LC_ALL", std::string(300, 'x').c_str(), 1);
+  form->ButtonSort->click();
+  ::setenv("LC_ALL", saved.c_str(), 1);
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>{
+                "The table could not be sorted: collation: U_ILLEGAL_ARGUMENT_ERROR"});
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"", "1", "Key", "b", "a", "", ""}));
+  EXPECT_EQ(Buttons(), "1111110 rw");
+}
+
+// Notes and reasons stand as the hint of the file's state in the tree.
+TEST_F(CommandTest, TheTreeHintsWhatWasLeftOutAndWhy) {
+  std::string wide;
+  for (int c = 1; c <= 52; ++c) wide += (c > 1 ? ";" : "") + std::string("h");
+  Open({CsvText("w.csv", wide + "\r\n"), CsvText("b.csv", "other\r\nx\r\n"), in / "missing.csv"});
+  form->ButtonImp->click();
+  TTreeNodes& items = form->TreeViewFiles->Items();
+  ASSERT_EQ(items.Count(), 6);
+  EXPECT_EQ(items.Item(1)->Text(), "> all data added correctly");
+  EXPECT_EQ(items.Item(1)->Hint(), "columns 51\u201352 left out");
+  EXPECT_EQ(items.Item(3)->Hint(), "heading differs from the first file's");
+  EXPECT_EQ(items.Item(5)->Text(), "> access error");
+  EXPECT_NE(items.Item(5)->Hint(), "");
+  EXPECT_EQ(items.Item(0)->Hint(), "");
+}
+
 TEST_F(CommandTest, DownloadWritesTheNextFreeList) {
   Open({CsvText("a.csv", "K;V\r\nx y;1\r\n")});
   form->ButtonImp->click();

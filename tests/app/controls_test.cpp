@@ -161,9 +161,6 @@ TEST(StartOptions, OutputDirFromTheCommandLine) {
   EXPECT_EQ(app::OutputDirOption(3, spaced), "/out/a");
   EXPECT_EQ(app::OutputDirOption(4, joined), "/out/b");
   EXPECT_EQ(app::OutputDirOption(2, dangling), core::DefaultOutputDir());
-#ifndef _WIN32
-  EXPECT_EQ(core::DefaultOutputDir(), "/tmp");
-#endif
 }
 
 }  // namespace

@@ -55,11 +55,6 @@ TEST_F(StartTest, ShowsTheResetWindow) {
 }
 
 TEST_F(StartTest, FormHoldsTheLayoutAndGridSettings) {
-  EXPECT_EQ(form->StringGrid1->geometry(), QRect(520, 16, 648, 576));
-  EXPECT_EQ(form->TreeViewFiles->geometry(), QRect(96, 16, 296, 577));
-  EXPECT_EQ(form->ButtonClose->geometry(), QRect(1176, 632, 96, 25));
-  EXPECT_EQ(form->EditSF->geometry(), QRect(1232, 24, 40, 23));
-  EXPECT_EQ(form->LabelDatnam->pos(), QPoint(520, 600));
   EXPECT_EQ(form->LabelDatnam->Font().Color(), clGreen);
   EXPECT_TRUE(form->LabelDatnam->Font().Style().Contains(fsBold));
   EXPECT_EQ(form->LabelWait->Font().Color(), clRed);

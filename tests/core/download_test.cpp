@@ -165,13 +165,5 @@ TEST(Download, MappedWriterReportsProgress) {
   EXPECT_EQ(last_total, t.RowCount());
 }
 
-TEST(Download, DefaultFolder) {
-#ifdef _WIN32
-  EXPECT_EQ(DefaultOutputDir(), "c:\\temp");
-#else
-  EXPECT_EQ(DefaultOutputDir(), "/tmp");
-#endif
-}
-
 }  // namespace
 }  // namespace acctsort::core

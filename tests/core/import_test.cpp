@@ -9,6 +9,7 @@
 
 #include "cleaning.h"
 #include "fake_workbook.h"
+#include "table_compare.h"
 #include "temp_dir.h"
 
 namespace acctsort::core {
@@ -16,6 +17,7 @@ namespace {
 
 using testing::FakeBook;
 using testing::NumberedBook;
+using testing::TablesEqual;
 
 class RecordingObserver : public ImportObserver {
  public:
@@ -103,10 +105,7 @@ TEST(Import, FailedFilesArePlacedAsIfAbsent) {
                                                 {"a", "b", "bad_open"},
                                                 {"bad_cell", "a", "bad_open", "b", "missing"}}) {
     const Imported im = ImportBooks(books, paths);
-    ASSERT_EQ(im.result.table.RowCount(), reference.result.table.RowCount());
-    for (int32_t r = 0; r < im.result.table.RowCount(); ++r)
-      for (int32_t c = 0; c < im.result.table.ColCount(); ++c)
-        ASSERT_EQ(im.result.table.Cell(c, r), reference.result.table.Cell(c, r)) << c << "," << r;
+    ASSERT_TRUE(TablesEqual(im.result.table, reference.result.table));
     EXPECT_EQ(im.result.files_read, 2);
     EXPECT_EQ(im.result.data_rows, 13);
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -238,11 +237,8 @@ TEST(Import, XlsbGivesTheTableOfTheSameXlsx) {
       quiet);
   ASSERT_TRUE(b.AllOk());
   ASSERT_TRUE(x.AllOk());
-  ASSERT_EQ(b.table.RowCount(), x.table.RowCount());
   ASSERT_EQ(b.table.ColCount(), 9);
-  for (int32_t r = 0; r < b.table.RowCount(); ++r)
-    for (int32_t c = 0; c < b.table.ColCount(); ++c)
-      EXPECT_EQ(b.table.Cell(c, r), x.table.Cell(c, r)) << c << "," << r;
+  EXPECT_TRUE(TablesEqual(x.table, b.table));
   EXPECT_EQ(b.table.Cell(2, 3), "M\xC3\xBCller  S\xC3\xB6hne");
 }
 
@@ -270,10 +266,7 @@ TEST(Import, ManyFilesOnThreadsKeepSelectionOrder) {
   const Imported one = ImportBooks(books, paths, 1);
   const Imported many = ImportBooks(books, paths, 8);
   EXPECT_EQ(one.log, many.log);
-  ASSERT_EQ(one.result.table.RowCount(), many.result.table.RowCount());
-  for (int32_t r = 0; r < one.result.table.RowCount(); ++r)
-    for (int32_t c = 0; c < one.result.table.ColCount(); ++c)
-      ASSERT_EQ(one.result.table.Cell(c, r), many.result.table.Cell(c, r));
+  EXPECT_TRUE(TablesEqual(many.result.table, one.result.table));
 }
 
 // The address space this process has mapped, in bytes.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "grid_test_support.h"
+#include "memory_data_source.h"
 #include "recording_data_source.h"
 
 namespace acctsort::grids {
@@ -267,6 +268,41 @@ TEST_F(DataGridTest, PastedTextsAreStoredOrDefaulted) {
                        V(2, 2)};
   EXPECT_EQ(source->calls, expected);
   EXPECT_EQ(grid.Cells(2, 1), "d");
+}
+
+TEST(DataGridTableParamsTest, TheViewGoesToTheSourceAndComesBack) {
+  auto source = std::make_shared<TMemoryDataSource>(
+      std::vector<TColumnSpec>{{"A", TColumnKind::Text, "", 0, false, 90},
+                               {"B", TColumnKind::Integer, "0", 0, false, -1}},
+      30);
+  source->SetRowNumFixed(true);
+  TDataGrid grid;
+  grid.SetGridDataSource(source);
+  EXPECT_EQ(grid.ColCount(), 3);
+  EXPECT_EQ(grid.RowCount(), 31);
+  EXPECT_TRUE(grid.RowNumFixed());
+  EXPECT_FALSE(grid.ColNumFixed());
+  EXPECT_EQ(grid.ColWidths(1), 90);
+  EXPECT_EQ(grid.ColWidths(2), grid.DefaultColWidth());  // the source keeps the grid's
+
+  acctsort::testing::ShowForTest(&grid, 300, 200);
+  grid.SetColWidths(2, 40);
+  ASSERT_TRUE(grid.MoveTo(2, 20));
+  grid.SetSelection({1, 18, 2, 20});
+  const int top = grid.TopRow();
+  grid.HideTable();
+  EXPECT_FALSE(grid.isVisible());
+  EXPECT_EQ(source->GetColWidth(2), 40);
+  grid.SetColWidths(2, 70);
+  ASSERT_TRUE(grid.MoveTo(1, 1));
+  grid.ShowTable();
+  EXPECT_TRUE(grid.isVisible());
+  EXPECT_EQ(grid.ColWidths(2), 40);
+  EXPECT_EQ(grid.Col(), 2);
+  EXPECT_EQ(grid.Row(), 20);
+  EXPECT_EQ(grid.TopRow(), top);
+  EXPECT_EQ(grid.Selection(), (TGridRect{1, 18, 2, 20}));
+  EXPECT_EQ(grid.Cells(1, 0), "A");
 }
 
 TEST(DataGridWithoutSourceTest, BehavesAsTheInsertDeleteGrid) {

@@ -197,5 +197,60 @@ TEST_F(IdaWidgetTest, EditsUnderAnOpenEditorFinishItFirst) {
   EXPECT_EQ(grid->log.at(1), "EditingFinished(2,4)");
 }
 
+TEST_F(IdaWidgetTest, AHeaderPressSelectsTheColumnOrRowAndADragExtendsIt) {
+  Mouse(QEvent::MouseButtonPress, Centre(3, 0), Qt::LeftButton);
+  EXPECT_EQ(grid->Options(), kHeaderSet);
+  EXPECT_EQ(grid->Selection(), (TGridRect{3, 1, 3, 19}));
+  Mouse(QEvent::MouseMove, Centre(4, 0), Qt::LeftButton);
+  Mouse(QEvent::MouseMove, Centre(2, 1), Qt::LeftButton);
+  EXPECT_EQ(grid->Selection(), (TGridRect{2, 1, 3, 19}));
+  Mouse(QEvent::MouseButtonRelease, Centre(2, 1), Qt::NoButton);
+  Mouse(QEvent::MouseMove, Centre(5, 0), Qt::NoButton);
+  EXPECT_EQ(grid->Selection(), (TGridRect{2, 1, 3, 19})) << "the release ended the drag";
+
+  Mouse(QEvent::MouseButtonPress, Centre(0, 4), Qt::LeftButton);
+  Mouse(QEvent::MouseMove, Centre(0, 2), Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, Centre(0, 2), Qt::NoButton);
+  EXPECT_EQ(grid->Selection(), (TGridRect{1, 2, 7, 4}));
+  Click(Centre(0, 0));
+  EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 7, 19}));
+}
+
+TEST_F(IdaWidgetTest, ADragOntoThePartlyShownColumnScrollsOneOn) {
+  grid->SetColCount(20);
+  const int visible = grid->VisibleColCount();
+  const int partly = grid->LeftCol() + visible;
+  Mouse(QEvent::MouseButtonPress, Centre(2, 0), Qt::LeftButton);
+  const TRect r = grid->CellRect(partly, 0);
+  Mouse(QEvent::MouseMove, QPoint(r.Left + 3, (r.Top + r.Bottom) / 2), Qt::LeftButton);
+  EXPECT_EQ(grid->LeftCol(), 2);
+  EXPECT_EQ(grid->Selection(), (TGridRect{2, 1, partly, 19}));
+  Mouse(QEvent::MouseMove, Centre(2, 0), Qt::LeftButton);
+  EXPECT_EQ(grid->LeftCol(), 1) << "back on the first visible column scrolls one back";
+  Mouse(QEvent::MouseButtonRelease, Centre(2, 0), Qt::NoButton);
+}
+
+// Only a real header cell starts a header selection; a modifier key keeps everything.
+TEST_F(IdaWidgetTest, PointsOutsideTheCellsAndModifiedClicksSelectNoHeader) {
+  grid->SetColCount(5);  // room right of the last column
+  Click(Centre(3, 3));
+  const TGridOptions options = grid->Options();
+  const TGridRect selection = grid->Selection();
+  const TRect last = grid->CellRect(4, 0);
+  ASSERT_LT(last.Right + 20, grid->viewport()->width());
+  Mouse(QEvent::MouseButtonPress, QPoint(last.Right + 20, 5), Qt::LeftButton);
+  Mouse(QEvent::MouseMove, Centre(5, 0), Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, Centre(5, 0), Qt::NoButton);
+  EXPECT_EQ(grid->Options(), options);
+  EXPECT_EQ(grid->Selection(), selection);
+  for (auto mods : {Qt::ShiftModifier, Qt::ControlModifier}) {
+    Mouse(QEvent::MouseButtonPress, Centre(4, 0), Qt::LeftButton, mods);
+    Mouse(QEvent::MouseMove, Centre(2, 0), Qt::LeftButton, mods);
+    Mouse(QEvent::MouseButtonRelease, Centre(2, 0), Qt::NoButton, mods);
+    EXPECT_EQ(grid->Options(), options);
+    EXPECT_EQ(grid->Selection(), selection);
+  }
+}
+
 }  // namespace
 }  // namespace acctsort::grids

@@ -87,7 +87,14 @@ TEST(MemoryDataSourceTest, ColoursAndDisabledCells) {
   EXPECT_TRUE(source.IsCellDisabled(2, 1));
   EXPECT_TRUE(source.IsCellDisabled(4, 3));  // the whole column
   EXPECT_FALSE(source.IsCellDisabled(1, 1));
-  EXPECT_FALSE(source.IsDataValid(4, 1, "true"));  // nothing may be stored in a disabled cell
+  // A disabled cell keeps its value: only its own text is valid, and no default replaces it.
+  EXPECT_FALSE(source.IsDataValid(4, 1, "true"));
+  EXPECT_TRUE(source.IsDataValid(4, 1, "false"));
+  source.SetText(0, 0, "abc");
+  source.SetCellDisabled(0, 0, true);
+  source.SetValueByDefault(1, 1);
+  EXPECT_EQ(source.Text(0, 0), "abc");
+  source.SetCellDisabled(0, 0, false);
   EXPECT_FALSE(source.GetCellColor(1, 0, color));  // headers have none
 
   // Marks move with their rows.

@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
@@ -64,6 +65,10 @@ TEST(DateTimeTest, ShortDateAndLongTimeWithoutZone) {
 TEST(ApplicationTest, TitleAndTerminate) {
   Application()->SetTitle("Import and Sort of Account Data");
   EXPECT_EQ(Application()->Title(), "Import and Sort of Account Data");
+  // Qt appends its display name to every caption ("Question — Import and Sort ..."): the
+  // title must not become it.
+  EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString().find("Import and Sort"),
+            std::string::npos);
   MessageBoxRecorder boxes;
   Application()->ShowException(Exception("Invalid option index..."));
   ASSERT_EQ(boxes.requests.size(), 1u);

@@ -66,6 +66,8 @@ TEST(XlsFixtures, EveryWriterReadsAsTheRulesGive) {
       {"values_js8.xls", Values(cp1252, "ab")},
       {"values_js5.xls", Values("M_ller _ _ Stra_e", "ab")},
       {"values_js2.xls", Values("M_ller _ _ Stra_e", "ab", false)},
+      {"values_js3.xls", Values("M_ller _ _ Stra_e", "ab", false)},  // BIFF2 records in BIFF3
+      {"values_js4.xls", Values("M_ller _ _ Stra_e", "ab", false)},
       {"date1904_lo.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
       {"date1904_gn8.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
       {"date1904_gn7.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
@@ -293,6 +295,21 @@ TEST(XlsRecords, CellsOfEveryKind) {
                   {"TRUE", "#REF!", "formula text", "TRUE", "12:00:00"},
                   {"", "", "", "", ""},
                   {"", "label", "", "", ""}}));
+}
+
+TEST(XlsRecords, SharedStringSwitchesWidthAtAContinueRecord) {
+  using testing::Le16;
+  using testing::Le32;
+  using testing::Record;
+  // "ab" one byte per character in the SST record, then "\u20ac!" as UTF-16 in the CONTINUE
+  // record, behind its new flags byte; a rich-text run after the characters crosses over too.
+  const std::string sst =
+      Record(0x00FC, Le32(1) + Le32(1) + Le16(4) + std::string{'\x08'} + Le16(1) + "ab") +
+      Record(0x003C, std::string{'\x01'} + "\xAC\x20!" + std::string(1, '\0') +
+                         std::string("\x01\x00", 2)) +
+      Record(0x003C, std::string("\x00\x00", 2));
+  const std::string cell = Record(0x00FD, Le16(0) + Le16(0) + Le16(0) + Le32(0));
+  EXPECT_EQ(Read(testing::BuildCompound(Book(cell, sst)).bytes), Grid{{"ab\xE2\x82\xAC!"}});
 }
 
 }  // namespace

@@ -83,5 +83,31 @@ TEST(XlsxSplit, ErrorLateInThePartNamesItsLine) {
   }
 }
 
+// A row too long to cut, after ordinary ones: from there on the part is scanned as it is
+// inflated, the column cap keeps none of the long row's later cells, and unnumbered rows after
+// it still follow it.
+TEST(XlsxSplit, RowLongerThanASegment) {
+  const std::string text(8192, 'x');
+  std::string long_row = "<row>";
+  for (int c = 0; c < 2000; ++c) long_row += "<c t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+  long_row += "</row>";
+  std::string rows = Rows(true);
+  rows += long_row + "<row><c><v>1</v></c></row>" + long_row;
+  TempDir dir;
+  const std::string path = Write(dir, rows);
+  auto app = CreateApplication();
+  app->SetColumnCap(50);
+  app->Open(path);
+  Worksheet& sheet = app->Worksheets(1);
+  EXPECT_EQ(sheet.UsedRangeRows(), kRows + 3);
+  EXPECT_EQ(sheet.UsedRangeColumns(), 2000);
+  for (int i = 1; i <= kRows; i += 997) ASSERT_EQ(sheet.CellView(i, 1), "t" + std::to_string(i));
+  EXPECT_EQ(sheet.CellView(kRows, 2), std::to_string(kRows));
+  EXPECT_EQ(sheet.CellView(kRows + 1, 50), text);
+  EXPECT_EQ(sheet.CellView(kRows + 1, 51), "");
+  EXPECT_EQ(sheet.CellView(kRows + 2, 1), "1");
+  EXPECT_EQ(sheet.CellView(kRows + 3, 1), text);
+}
+
 }  // namespace
 }  // namespace acctsort::workbook
