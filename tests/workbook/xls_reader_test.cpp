@@ -312,5 +312,22 @@ TEST(XlsRecords, SharedStringSwitchesWidthAtAContinueRecord) {
   EXPECT_EQ(Read(testing::BuildCompound(Book(cell, sst)).bytes), Grid{{"ab\xE2\x82\xAC!"}});
 }
 
+TEST(XlsRecords, Biff5TextInTheWorkbooksCodePage) {
+  using testing::Le16;
+  using testing::Record;
+  const auto label = [](uint16_t column, const std::string& bytes) {
+    return Record(0x0204, Le16(0) + Le16(column) + Le16(0) +
+                              Le16(static_cast<uint32_t>(bytes.size())) + bytes);
+  };
+  const std::string cells = label(0, "\xCF\xF0\xE8\xE2\xE5\xF2") + label(1, "\x80");
+  EXPECT_EQ(Read(testing::BuildCompound(
+                     testing::WorkbookStream(Record(0x0042, Le16(1251)), {{cells}}, 0x0500))
+                     .bytes),
+            (Grid{{"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\x82"}}));
+  // Without a CODEPAGE record the text is Windows-1252.
+  EXPECT_EQ(Read(testing::BuildCompound(testing::WorkbookStream("", {{cells}}, 0x0500)).bytes),
+            (Grid{{"\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2", "\xE2\x82\xAC"}}));
+}
+
 }  // namespace
 }  // namespace acctsort::workbook
