@@ -27,6 +27,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The resident set now, from /proc (0 where there is none).
+double ResidentMiB() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  double kib = 0;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmRSS: %lf", &kib) == 1) break;
+  std::fclose(status);
+  return kib / 1024.0;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -93,11 +105,18 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
   }
 
+  // What the process holds once Clear List has freed the table (freed on a worker thread).
+  for (int i = 0; i < 20; ++i) {
+    ProcessMessages();
+    usleep(100000);
+  }
+  const double after_clear = ResidentMiB();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("window: %zu file(s), %d grid rows, median of %d run(s)\n", files.size(), rows, runs);
   for (const char* phase : phases) std::printf("  %-9s %8.3f s\n", phase, Median(times[phase]));
   std::printf("  peak RSS %.0f MiB\n", usage.ru_maxrss / 1024.0);
+  std::printf("  RSS after Clear List %.0f MiB\n", after_clear);
   for (const std::string& m : messages) {
     if (m.rfind("Data successfully", 0) != 0) std::printf("  message: %s\n", m.c_str());
   }

@@ -242,6 +242,21 @@ TEST(Import, XlsbGivesTheTableOfTheSameXlsx) {
   EXPECT_EQ(b.table.Cell(2, 3), "M\xC3\xBCller  S\xC3\xB6hne");
 }
 
+// The same table as .xls of BIFF8, BIFF5 (Windows-1252) and both streams, and as .xlsx.
+TEST(Import, XlsOfEveryVersionGivesTheTableOfTheSameXlsx) {
+  ImportObserver quiet;
+  const ImportedTable b = ImportFiles(
+      std::vector<std::string>{DataFile("xls/values_gn8.xls"), DataFile("xls/values_gn7.xls"),
+                               DataFile("xls/values_gndsf.xls"), DataFile("xls/values_js8.xls")},
+      quiet);
+  const std::string same = DataFile("xls/values.xlsx");
+  const ImportedTable x = ImportFiles(std::vector<std::string>{same, same, same, same}, quiet);
+  ASSERT_TRUE(b.AllOk());
+  ASSERT_TRUE(x.AllOk());
+  ASSERT_EQ(b.table.ColCount(), 10);
+  EXPECT_TRUE(TablesEqual(x.table, b.table));
+}
+
 TEST(Import, CsvWiderThanASheetIsReadWithANote) {
   testing::TempDir dir;
   testing::WriteFile(dir / "w.csv", "a;b\n" + std::string(16384, ';') + "x\nc;d\n");

@@ -120,6 +120,22 @@ TEST(Merge, XlsbGivesTheLinesOfTheSameXlsx) {
       << lines;
 }
 
+TEST(Merge, XlsOfEveryVersionGivesTheLinesOfTheSameXlsx) {
+  TempDir dir;
+  const std::string data = std::string(ACCTSORT_TEST_DATA) + "/workbook/xls/";
+  MergeObserver quiet;
+  MergeFiles(std::vector<std::string>{data + "values_gn8.xls", data + "values_gn7.xls",
+                                      data + "values_gndsf.xls", data + "values_js8.xls"},
+             dir / "b.txt", quiet);
+  const std::string same = data + "values.xlsx";
+  MergeFiles(std::vector<std::string>{same, same, same, same}, dir / "x.txt", quiet);
+  const std::string lines = ReadFile(dir / "b.txt");
+  EXPECT_EQ(lines, ReadFile(dir / "x.txt"));
+  EXPECT_TRUE(
+      lines.starts_with("Text|Zahl|Datum|Zeit|Datum+Zeit|Wahr|Fehler|Formel|Formel Text|\r\n"))
+      << lines;
+}
+
 TEST(Merge, RefusedWithOneFile) {
   TempDir dir;
   WriteFile(dir / "m.txt", "previous");

@@ -65,8 +65,8 @@ struct BinSheet {
   uint32_t state = 0;
 };
 
-// A binary workbook with the given sheets (xl/worksheets/sheetN.bin), shared strings and
-// styles when given.
+// A binary workbook with the given sheets (xl/worksheets/sheetN.bin), the last one active,
+// and shared strings and styles when given.
 inline Parts BinaryWorkbook(const std::vector<BinSheet>& sheets, const std::string& sst = "",
                             const std::string& styles = "", bool date1904 = false) {
   Parts p;
@@ -83,8 +83,13 @@ inline Parts BinaryWorkbook(const std::vector<BinSheet>& sheets, const std::stri
     rels += Rel("rId" + n, sheets[i].type, folder + "/sheet" + n + ".bin");
     p["xl/" + folder + "/sheet" + n + ".bin"] = sheets[i].bin;
   }
+  // BrtBookView: the last sheet is the active one.
+  const uint32_t active = sheets.empty() ? 0 : static_cast<uint32_t>(sheets.size() - 1);
+  const std::string view =
+      Record(135) +
+      Record(158, std::string(16, '\0') + U32(500) + U32(0) + U32(active) + U8(0x78)) + Record(136);
   p["xl/workbook.bin"] = Record(131) + Record(153, U32(date1904 ? 1 : 0) + U32(0) + Wide("")) +
-                         Record(143) + bundles + Record(144) + Record(132);
+                         view + Record(143) + bundles + Record(144) + Record(132);
   if (!sst.empty()) {
     rels += Rel("rIdS", "sharedStrings", "sharedStrings.bin");
     p["xl/sharedStrings.bin"] = Record(159, U32(0) + U32(0)) + sst + Record(160);

@@ -109,6 +109,7 @@ TEST(Xlsb, DatesByCellFormatAnd1904) {
   EXPECT_EQ(in1904, (Grid{{"1", "1904-01-02", "18:00:00", "2028-01-16 12:00:00", "2"}}));
 }
 
+// The chart sheet comes first and the last sheet is the active one: the first worksheet is read.
 TEST(Xlsb, FirstWorksheetInSheetOrderHiddenOrNot) {
   const auto sheet = [](const std::string& text, uint32_t state) {
     return BinSheet{.bin = SheetBin(RowHeader(0) + Record(6, CellHead(0) + Wide(text))),
