@@ -37,7 +37,7 @@ void TNumericGrid::SetOptCount(int32_t count) {
   col_opt_array_.resize(static_cast<size_t>(std::max(0, count)), 0);
 }
 
-// The Part's accessor sizes the table even when the count stays; ChangeCounts follows every
+// The accessor sizes the table even when the count stays; ChangeCounts follows every
 // real change, the toolkit's own (Clear) included.
 void TNumericGrid::SetColCount(int value) {
   SetOptCount(value);
