@@ -5,6 +5,7 @@
 // BrtEndCellXFs, the cell formats (BrtXF) that cells name by index.
 #include "xlsb_reader.h"
 
+#include <thread>
 #include <vector>
 
 #include "cell_value.h"
@@ -78,24 +79,37 @@ std::vector<DateKind> ReadXlsbCellFormats(const ZipArchive& zip, const std::stri
   return kinds;
 }
 
-void ReadXlsbSharedStrings(const ZipArchive& zip, const std::string& file, const std::string& part,
-                           SharedStrings& strings) {
-  std::string text;
-  ForEachXlsbRecord(zip, file, part, [&](uint32_t type, std::string_view payload) {
-    if (type != kBrtSstItem) return true;
-    XlsbFields f(payload);
-    f.U8();  // rich-text and phonetic flags: their runs follow the text and are left out
-    text.clear();
-    f.WideString(text);
-    strings.Add(text);
-    return true;
-  });
+// Fills `strings` on a thread of its own (libzip handles are not shared, so it opens the
+// package anew) and always ends with Finish, also when cancelled or failed.
+void ParseXlsbSharedStrings(const FileBytes& bytes, const std::string& file,
+                            const std::string& part, SharedStrings& strings) {
+  try {
+    ZipArchive zip(bytes.begin(), bytes.size, file);
+    std::string text;
+    ForEachXlsbRecord(zip, file, part, [&](uint32_t type, std::string_view payload) {
+      if (type != kBrtSstItem) return !strings.Cancelled();
+      XlsbFields f(payload);
+      f.U8();  // rich-text and phonetic flags: their runs follow the text and are left out
+      text.clear();
+      f.WideString(text);
+      strings.Add(text);
+      return !strings.Cancelled();
+    });
+    strings.Finish();
+  } catch (const WorkbookError&) {
+    strings.Finish(std::current_exception());
+  } catch (const std::length_error&) {
+    strings.Finish(
+        std::make_exception_ptr(WorkbookError(file, part + ": too many shared strings")));
+  } catch (const std::exception& e) {
+    strings.Finish(std::make_exception_ptr(WorkbookError(file, part + ": " + e.what())));
+  }
 }
 
 }  // namespace
 
-void ReadXlsb(const ZipArchive& zip, const std::string& workbookPart, SheetData& sheet,
-              const ReadProgress& progress) {
+void ReadXlsb(const FileBytes& bytes, const ZipArchive& zip, const std::string& workbookPart,
+              SheetData& sheet, const ReadProgress& progress) {
   const std::string& file = sheet.File();
   const SheetList list = ReadSheetList(zip, file, workbookPart);
   const WorkbookParts parts =
@@ -104,18 +118,27 @@ void ReadXlsb(const ZipArchive& zip, const std::string& workbookPart, SheetData&
     throw WorkbookError(file, parts.worksheet + ": part missing from the package");
   const std::vector<DateKind> formats =
       parts.styles.empty() ? std::vector<DateKind>{} : ReadXlsbCellFormats(zip, file, parts.styles);
+  // The shared strings are parsed while the sheet is read; the sheet waits only for strings
+  // not parsed yet.
   SharedStrings strings;
-  if (!parts.sharedStrings.empty()) {
+  std::thread producer;
+  if (parts.sharedStrings.empty()) {
+    strings.Finish();
+  } else {
     if (!zip.Has(parts.sharedStrings))
       throw WorkbookError(file, parts.sharedStrings + ": part missing from the package");
-    try {
-      ReadXlsbSharedStrings(zip, file, parts.sharedStrings, strings);
-    } catch (const std::length_error&) {
-      throw WorkbookError(file, parts.sharedStrings + ": too many shared strings");
-    }
+    producer = std::thread(ParseXlsbSharedStrings, std::cref(bytes), std::cref(file),
+                           std::cref(parts.sharedStrings), std::ref(strings));
   }
-  strings.Finish();
-  ReadXlsbWorksheet(zip, parts.worksheet, strings, formats, parts.date1904, sheet, progress);
+  try {
+    ReadXlsbWorksheet(zip, parts.worksheet, strings, formats, parts.date1904, sheet, progress);
+    strings.Wait();
+  } catch (...) {
+    strings.Cancel();
+    if (producer.joinable()) producer.join();
+    throw;
+  }
+  if (producer.joinable()) producer.join();
   sheet.Finish();
 }
 

@@ -2,15 +2,16 @@
 
 #include <string>
 
+#include "file_access.h"
 #include "sheet_data.h"
 #include "workbook.h"
 #include "zip_archive.h"
 
 namespace acctsort::workbook {
 
-// Reads the first worksheet of a binary workbook (.xlsb) into `sheet`; `workbookPart` is the
-// package's office document (xl/workbook.bin).
-void ReadXlsb(const ZipArchive& zip, const std::string& workbookPart, SheetData& sheet,
-              const ReadProgress& progress);
+// Reads the first worksheet of a binary workbook (.xlsb) into `sheet`; `zip` is the package
+// over `bytes`, `workbookPart` its office document (xl/workbook.bin).
+void ReadXlsb(const FileBytes& bytes, const ZipArchive& zip, const std::string& workbookPart,
+              SheetData& sheet, const ReadProgress& progress);
 
 }  // namespace acctsort::workbook

@@ -89,7 +89,7 @@ void ReadXlsx(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   const std::string& file = sheet.File();
   ZipArchive zip(bytes.begin(), bytes.size, file);
   if (const std::string document = FindDocumentPart(zip, file); document.ends_with(".bin")) {
-    ReadXlsb(zip, document, sheet, progress);
+    ReadXlsb(bytes, zip, document, sheet, progress);
     return;
   }
   const WorkbookParts parts = FindWorkbookParts(zip, file);
