@@ -11,7 +11,13 @@
 #include "unit1.h"
 
 int main(int argc, char** argv) {
-  if (acctsort::cli::IsCommandLine(argc, argv)) return acctsort::cli::Run(argc, argv);
+  if (acctsort::cli::IsCommandLine(argc, argv)) {
+    // Once a command is done its output is written and flushed; what it still holds in
+    // memory goes with the process instead of being freed piece by piece.
+    const int status = acctsort::cli::Run(argc, argv);
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   const std::string output_dir = acctsort::app::OutputDirOption(argc, argv);
 
   QApplication app(argc, argv);

@@ -47,6 +47,14 @@ class Progress : public core::ImportObserver {
   ProgressLine line_;
 };
 
+// The table outlives the command: the program ends right after it (see Run's caller), and
+// handing two million rows back one by one would take most of a second. Called again in the
+// same process (the tests), the earlier table is freed; the last one goes at a normal exit.
+void KeepUntilExit(CellTable table) {
+  static CellTable kept;
+  kept = std::move(table);
+}
+
 }  // namespace
 
 int RunImport(Args args) {
@@ -102,6 +110,7 @@ int RunImport(Args args) {
   }
   std::printf("%s\n", written.path.c_str());
   if (std::fflush(stdout) != 0) return 2;
+  KeepUntilExit(std::move(table));
   return imported.AllOk() ? 0 : 1;
 }
 

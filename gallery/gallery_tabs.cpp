@@ -5,6 +5,7 @@
 
 #include "clipboard_grid.h"
 #include "ida_grid.h"
+#include "numeric_grid.h"
 
 namespace acctsort::gallery {
 
@@ -51,9 +52,10 @@ bool RunClipboardCommand(QWidget* widget, TGalleryCommand command,
   return false;
 }
 
-bool RunInsertDeleteCommand(QWidget* widget, TGalleryCommand command) {
-  auto* grid = qobject_cast<grids::TIDAGrid*>(widget);
-  if (grid == nullptr) return false;
+namespace {
+
+template <class Grid>
+bool RunRowCommand(Grid* grid, TGalleryCommand command) {
   switch (command) {
     case TGalleryCommand::InsertRow:
       grid->InsertRows(std::max(grid->Row(), grid->FixedRows()), 1, true);
@@ -62,8 +64,16 @@ bool RunInsertDeleteCommand(QWidget* widget, TGalleryCommand command) {
       grid->DeleteRows(grid->Row(), 1);
       return true;
     default:
-      return RunClipboardCommand(widget, command, [grid] { grid->SelectAll(); });
+      return RunClipboardCommand(grid, command, [grid] { grid->SelectAll(); });
   }
+}
+
+}  // namespace
+
+bool RunInsertDeleteCommand(QWidget* widget, TGalleryCommand command) {
+  if (auto* grid = qobject_cast<grids::TIDAGrid*>(widget)) return RunRowCommand(grid, command);
+  if (auto* grid = qobject_cast<grids::TNumericGrid*>(widget)) return RunRowCommand(grid, command);
+  return false;
 }
 
 }  // namespace acctsort::gallery

@@ -39,8 +39,8 @@ std::string GridClassName(const QWidget* grid);
 // `select_all` when given); false for the other commands.
 bool RunClipboardCommand(QWidget* grid, TGalleryCommand command,
                          const std::function<void()>& select_all = {});
-// The Edit menu on an insert/delete grid (and its descendants): a row goes in at the current
-// one and out at it; copy, paste and select all as above.
+// The Edit menu on an insert/delete grid or a numeric grid (and their descendants): a row
+// goes in at the current one and out at it; copy, paste and select all as above.
 bool RunInsertDeleteCommand(QWidget* grid, TGalleryCommand command);
 
 // The tabs' own parts, one file each (tab_*.cpp).
@@ -53,9 +53,10 @@ TGalleryTab AnimatedGridTab();
 TGalleryTab DataGridTab();
 TGalleryTab ColoredGridTab();
 
-// The editing grids' tabs share their sample table and the line that follows their events;
-// leaving an Amount cell that holds no number is refused.
+// The sample account table of the colour grid's and the editing grids' tabs.
 void FillAccountTable(toolkit::TStringGrid* grid);
+// The editing grids' tabs share the line that follows their events; leaving an Amount cell
+// that holds no number is refused.
 QLabel* AddEventLine(QWidget* grid);
 void WatchEdits(grids::TGEFGrid* grid, QLabel* line);
 

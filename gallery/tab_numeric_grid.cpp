@@ -37,32 +37,18 @@ void SetUpNumericGrid(QWidget* widget) {
   grid->EnumerateRows();
 }
 
-bool RunNumericGridCommand(QWidget* widget, TGalleryCommand command) {
-  auto* grid = qobject_cast<TNumericGrid*>(widget);
-  switch (command) {
-    case TGalleryCommand::InsertRow:
-      grid->InsertRows(std::max(grid->Row(), grid->FixedRows()), 1, true);
-      return true;
-    case TGalleryCommand::DeleteRow:
-      grid->DeleteRows(grid->Row(), 1);
-      return true;
-    default:
-      return RunClipboardCommand(widget, command, [grid] { grid->SelectAll(); });
-  }
-}
-
 }  // namespace
 
 TGalleryTab NumericGridTab() {
-  return {"TNumericGrid", SetUpNumericGrid, RunNumericGridCommand};
+  return {"TNumericGrid", SetUpNumericGrid, RunInsertDeleteCommand};
 }
 
 TGalleryTab IconicGridTab() {
-  return {"TIconicGrid", SetUpNumericGrid, RunNumericGridCommand};
+  return {"TIconicGrid", SetUpNumericGrid, RunInsertDeleteCommand};
 }
 
 TGalleryTab AnimatedGridTab() {
-  return {"TAnimatedGrid", SetUpNumericGrid, RunNumericGridCommand};
+  return {"TAnimatedGrid", SetUpNumericGrid, RunInsertDeleteCommand};
 }
 
 }  // namespace acctsort::gallery

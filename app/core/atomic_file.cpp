@@ -46,9 +46,8 @@ TempFile::~TempFile() {
 
 void TempFile::Close() {
   if (!stream_) return;
-  // Synced before the rename, so the name never points at text still on its way to disk.
-  const bool bad =
-      std::fflush(stream_) != 0 || std::ferror(stream_) || ::fsync(::fileno(stream_)) != 0;
+  const bool bad = std::fflush(stream_) != 0 || std::ferror(stream_) ||
+                   (sync_ && ::fsync(::fileno(stream_)) != 0);
   const int err = errno;
   const bool close_failed = std::fclose(stream_) != 0;
   stream_ = nullptr;

@@ -23,7 +23,11 @@ class TempFile {
 
   std::FILE* Stream() { return stream_; }
   const std::filesystem::path& Path() const { return path_; }
-  // Flushes, syncs and closes the stream; throws std::runtime_error on a write error.
+  // Close syncs the text to the disk first, so the name renamed onto never points at text
+  // still on its way there.
+  void SyncOnClose() { sync_ = true; }
+  // Flushes (and syncs when asked) and closes the stream; throws std::runtime_error on a
+  // write error.
   void Close();
   // Closes (when still open) and renames onto `target`, replacing a file there; refuses a
   // folder. Throws std::runtime_error on failure (the temporary file is then removed).
@@ -33,6 +37,7 @@ class TempFile {
   std::filesystem::path path_;
   std::FILE* stream_ = nullptr;
   bool renamed_ = false;
+  bool sync_ = false;
 };
 
 }  // namespace acctsort::core

@@ -102,6 +102,7 @@ class MergeTarget {
     if (folder.empty()) folder = ".";
     try {
       lines_ = std::make_unique<TempFile>(folder);
+      lines_->SyncOnClose();
     } catch (const std::exception& e) {
       Fail(e.what());
     }
