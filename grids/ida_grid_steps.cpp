@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ida_grid.h"
+#include "opened_rows.h"
 
 namespace acctsort::grids {
 
@@ -18,19 +19,8 @@ void TIDAGrid::ClearArea(int left, int top, int right, int bottom) {
 void TIDAGrid::_InsertRows(int start_row, int rows_count, bool clear) {
   const int old_rows = GetRowCount();
   SetRowCount(old_rows + rows_count);
-  // The new rows come in at start_row holding what the rows there held before the move.
-  CellTable& table = Table();
-  table.MoveRows(old_rows, rows_count, start_row);
   // With Clear only the fixed columns' cells survive ClearArea, so only they are copied.
-  const int kept = std::min(rows_count, old_rows - start_row);
-  const int copied = clear ? FixedCols() : GetColCount();
-  std::vector<std::string_view> cells(static_cast<size_t>(copied));
-  for (int k = 0; k < kept; ++k) {
-    const CellRow& source = table.Row(start_row + rows_count + k);
-    for (int c = 0; c < copied; ++c)
-      cells[static_cast<size_t>(c)] = source.Cell(static_cast<uint32_t>(c));
-    table.SetRow(start_row + k, std::span<const std::string_view>(cells));
-  }
+  OpenRows(Table(), old_rows, start_row, rows_count, clear ? FixedCols() : GetColCount());
   Invalidate();
   const int left = FixedCols(), right = GetColCount() - 1;
   const int bottom = start_row + rows_count - 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "number_text.h"
+#include "opened_rows.h"
 #include "stored_color.h"
 
 namespace acctsort::grids {
@@ -37,7 +38,7 @@ void TNumericGrid::SetOptCount(int32_t count) {
   col_opt_array_.resize(static_cast<size_t>(std::max(0, count)), 0);
 }
 
-// The Part's accessor sizes the table even when the count stays; ChangeCounts follows every
+// The accessor sizes the table even when the count stays; ChangeCounts follows every
 // real change, the toolkit's own (Clear) included.
 void TNumericGrid::SetColCount(int value) {
   SetOptCount(value);
@@ -144,20 +145,9 @@ void TNumericGrid::InsertRows(int32_t start_pos, int32_t count, bool clear) {
     throw ENumericGrid("Invalid row position...");
   }
   SetEditorMode(false);
-  SetRowCount(GetRowCount() + count);
-  CellTable& table = Table();
-  for (int32_t i = GetRowCount() - 1; i >= start_pos + count; --i) {
-    const int32_t from = i - count;
-    // A source row among the inserted ones keeps its texts unless they are cleared.
-    if (from >= start_pos + count || clear) {
-      table.SetRow(i, table.TakeRow(from));
-    } else {
-      table.SetRow(i, CellRow(table.Row(from)));
-    }
-  }
-  if (clear) {
-    for (int32_t r = start_pos; r < start_pos + count; ++r) table.SetRow(r, CellRow());
-  }
+  const int32_t old_rows = GetRowCount();
+  SetRowCount(old_rows + count);
+  OpenRows(Table(), old_rows, start_pos, count, clear ? 0 : GetColCount());
   Invalidate();
 }
 
@@ -168,11 +158,9 @@ void TNumericGrid::DeleteRows(int32_t start_pos, int32_t count) {
     throw ENumericGrid("Invalid row position...");
   }
   SetEditorMode(false);
-  CellTable& table = Table();
-  for (int32_t i = start_pos; i < GetRowCount() - count; ++i) {
-    table.SetRow(i, table.TakeRow(i + count));
-  }
-  SetRowCount(GetRowCount() - count);
+  const int32_t rows = GetRowCount();
+  Table().MoveRows(start_pos, count, rows - count);
+  SetRowCount(rows - count);
   Invalidate();
 }
 

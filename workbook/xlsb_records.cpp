@@ -50,6 +50,15 @@ size_t ParseHeader(const unsigned char* p, size_t size, uint32_t& type, uint32_t
 void ForEachXlsbRecord(const ZipArchive& zip, const std::string& file, const std::string& part,
                        const std::function<bool(uint32_t, std::string_view)>& record,
                        const std::function<void(uint64_t)>& progress) {
+  ForEachXlsbRecordAt(
+      zip, file, part,
+      [&](uint32_t type, std::string_view payload, uint64_t) { return record(type, payload); },
+      progress);
+}
+
+void ForEachXlsbRecordAt(const ZipArchive& zip, const std::string& file, const std::string& part,
+                         const std::function<bool(uint32_t, std::string_view, uint64_t)>& record,
+                         const std::function<void(uint64_t)>& progress) {
   std::string pending;    // the start of a record that the last piece cut off
   uint64_t consumed = 0;  // offset of pending[0] in the part
   uint64_t done = 0;
@@ -71,7 +80,7 @@ void ForEachXlsbRecord(const ZipArchive& zip, const std::string& file, const std
       }
       if (header == 0 || length > size - at - header) break;
       try {
-        stopped = !record(type, std::string_view(data + at + header, length));
+        stopped = !record(type, std::string_view(data + at + header, length), consumed + at);
       } catch (const XlsbFormatError& e) {
         fail(consumed + at, e.what());
       }

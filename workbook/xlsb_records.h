@@ -66,5 +66,10 @@ class XlsbFields {
 void ForEachXlsbRecord(const ZipArchive& zip, const std::string& file, const std::string& part,
                        const std::function<bool(uint32_t type, std::string_view payload)>& record,
                        const std::function<void(uint64_t done)>& progress = {});
+// The same, telling `record` where in the part each record starts.
+void ForEachXlsbRecordAt(
+    const ZipArchive& zip, const std::string& file, const std::string& part,
+    const std::function<bool(uint32_t type, std::string_view payload, uint64_t offset)>& record,
+    const std::function<void(uint64_t done)>& progress = {});
 
 }  // namespace acctsort::workbook

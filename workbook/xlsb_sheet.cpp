@@ -6,9 +6,12 @@
 #include "xlsb_sheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 #include "cell_value.h"
+#include "parallel.h"
 #include "xlsb_records.h"
 
 namespace acctsort::workbook {
@@ -51,11 +54,25 @@ double RkValue(uint32_t rk) {
   return (rk & 1) ? value / 100 : value;
 }
 
+// The records of one stretch of the sheet; its rows are collected for the caller.
 class SheetRecords {
  public:
+  // `midData`: the stretch starts at a row inside the sheet data. `used` counts the row bytes
+  // of all stretches together, against `budget`.
   SheetRecords(SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
-               SheetData& sheet, uint64_t budget)
-      : strings_(strings), formats_(formats), date1904_(date1904), sheet_(sheet), budget_(budget) {}
+               const SheetData& sheet, bool midData, std::atomic<uint64_t>& used, uint64_t budget)
+      : strings_(strings),
+        formats_(formats),
+        date1904_(date1904),
+        sheet_(sheet),
+        budget_(budget),
+        used_(used),
+        in_data_(midData) {}
+
+  std::vector<std::pair<uint32_t, CellRow>>& Rows() { return rows_; }
+  // Last row and column (from 1) of a cell the column cap left out; 0 when none was.
+  uint32_t LeftOutRow() const { return left_out_row_; }
+  uint32_t LeftOutColumn() const { return left_out_column_; }
 
   bool Record(uint32_t type, std::string_view payload) {
     if (!in_data_) {
@@ -85,12 +102,11 @@ class SheetRecords {
   void FlushRow() {
     if (!in_row_ || builder_.Empty()) return;
     CellRow cells = builder_.Build();
-    used_ += cells.HeapBytes();
     // Sparse rows cost 4 bytes per column up to their last cell: bound what a small part can
     // make us allocate.
-    if (used_ > budget_)
+    if (used_.fetch_add(cells.HeapBytes()) + cells.HeapBytes() > budget_)
       throw XlsbFormatError("the worksheet needs far more memory than its size explains");
-    sheet_.PutRow(row_, std::move(cells));
+    rows_.emplace_back(row_, std::move(cells));
   }
 
  private:
@@ -145,7 +161,8 @@ class SheetRecords {
         return;
     }
     if (!sheet_.Keeps(column + 1)) {
-      sheet_.NoteExtent(row_ + 1, column + 1);
+      left_out_row_ = std::max(left_out_row_, row_ + 1);
+      left_out_column_ = std::max(left_out_column_, column + 1);
       return;
     }
     const size_t mark = builder_.Mark();
@@ -161,14 +178,16 @@ class SheetRecords {
   SharedStrings& strings_;
   const std::vector<DateKind>& formats_;
   const bool date1904_;
-  SheetData& sheet_;
+  const SheetData& sheet_;
   const uint64_t budget_;
-  uint64_t used_ = 0;
+  std::atomic<uint64_t>& used_;
+  std::vector<std::pair<uint32_t, CellRow>> rows_;
+  uint32_t left_out_row_ = 0, left_out_column_ = 0;
   RowBuilder builder_;
   std::string text_;  // an inline string, decoded
   uint32_t seen_strings_ = 0;
   uint32_t row_ = 0, next_column_ = 0;
-  bool in_data_ = false, in_row_ = false;
+  bool in_data_, in_row_ = false;
 };
 
 }  // namespace
@@ -176,16 +195,95 @@ class SheetRecords {
 void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStrings& strings,
                        const std::vector<DateKind>& formats, bool date1904, SheetData& sheet,
                        const ReadProgress& progress) {
+  const std::string& file = sheet.File();
   const uint64_t budget = std::max<uint64_t>(256u << 20, 256 * zip.CompressedSize(part));
-  SheetRecords records(strings, formats, date1904, sheet, budget);
+  std::atomic<uint64_t> used{0};
+  // The records are copied as they are inflated into stretches that begin at a row, each
+  // record as type, size and offset in the part, then its payload; the stretches are read on
+  // several threads.
+  struct Stretch {
+    std::string records;
+    std::unique_ptr<SheetRecords> reader;
+    std::exception_ptr error;
+  };
+  constexpr size_t kStretch = 4u << 20;
+  const size_t workers = core::ThreadBudget();
+  std::vector<std::unique_ptr<Stretch>> stretches;
+  core::TaskGroup tasks;  // declared after the stretches, so it waits for them before they go
+  auto begin = [&](bool midData) {
+    stretches.push_back(std::make_unique<Stretch>());
+    stretches.back()->reader =
+        std::make_unique<SheetRecords>(strings, formats, date1904, sheet, midData, used, budget);
+    stretches.back()->records.reserve(kStretch + (64u << 10));
+  };
+  auto run = [&] {
+    Stretch* s = stretches.back().get();
+    tasks.WaitUntilFewer(workers);
+    tasks.Run([s, &file, &part] {
+      try {
+        const char* p = s->records.data();
+        const char* end = p + s->records.size();
+        uint64_t offset = 0;
+        try {
+          while (p < end) {
+            uint32_t type, size;
+            std::memcpy(&type, p, 4);
+            std::memcpy(&size, p + 4, 4);
+            std::memcpy(&offset, p + 8, 8);
+            if (!s->reader->Record(type, std::string_view(p + 16, size))) break;
+            p += 16 + size;
+          }
+        } catch (const XlsbFormatError& e) {
+          throw WorkbookError(
+              file, part + ": record at offset " + std::to_string(offset) + ": " + e.what());
+        }
+        try {
+          s->reader->FlushRow();
+        } catch (const XlsbFormatError& e) {
+          throw WorkbookError(file, part + ": " + e.what());
+        }
+      } catch (...) {
+        s->error = std::current_exception();
+      }
+      std::string().swap(s->records);
+    });
+  };
+  begin(false);
+  bool inData = false;
+  std::exception_ptr splitError;
   const uint64_t total = zip.InflatedSize(part);
-  ForEachXlsbRecord(
-      zip, sheet.File(), part,
-      [&](uint32_t type, std::string_view payload) { return records.Record(type, payload); },
-      [&](uint64_t done) {
-        if (progress) progress(done, total);
-      });
-  records.FlushRow();
+  try {
+    ForEachXlsbRecordAt(
+        zip, file, part,
+        [&](uint32_t type, std::string_view payload, uint64_t offset) {
+          if (!inData) inData = type == kBrtBeginSheetData;
+          if (inData && type == kBrtRowHdr && stretches.back()->records.size() >= kStretch) {
+            run();
+            begin(true);
+          }
+          std::string& out = stretches.back()->records;
+          const uint32_t head[2] = {type, static_cast<uint32_t>(payload.size())};
+          out.append(reinterpret_cast<const char*>(head), 8);
+          out.append(reinterpret_cast<const char*>(&offset), 8);
+          out.append(payload);
+          return !(inData && type == kBrtEndSheetData);  // nothing after the cells matters
+        },
+        [&](uint64_t done) {
+          if (progress) progress(done, total);
+        });
+  } catch (...) {
+    splitError = std::current_exception();
+  }
+  run();  // also after a damaged record: a cell before it may have failed first
+  tasks.Wait();
+  // The first failure in the part's order, as a single pass would have met it.
+  for (const auto& s : stretches)
+    if (s->error) std::rethrow_exception(s->error);
+  if (splitError) std::rethrow_exception(splitError);
+  for (const auto& s : stretches) {
+    for (auto& [row, cells] : s->reader->Rows()) sheet.PutRow(row, std::move(cells));
+    sheet.NoteExtent(s->reader->LeftOutRow(), s->reader->LeftOutColumn());
+  }
 }
 
 }  // namespace acctsort::workbook

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "sheet_helpers.h"
 #include "xlsb_builder.h"
 
@@ -88,6 +90,44 @@ TEST(Xlsb, RowsInAnyOrderAndEmptySheet) {
   EXPECT_EQ(ReadParts(OneSheet(cells)),
             (Grid{{"", ""}, {"a2", ""}, {"", ""}, {"", ""}, {"a5", "b5"}}));
   EXPECT_EQ(ReadParts(OneSheet("")), (Grid{{""}}));
+}
+
+// Enough records to be read in several stretches side by side.
+std::string ManyRows(uint32_t rows, std::map<uint32_t, size_t>* badAt = nullptr) {
+  std::string bin = Record(129) + Record(145);
+  for (uint32_t r = 0; r < rows; ++r) {
+    bin += RowHeader(r) + Record(2, CellHead(0) + U32(r << 2 | 2)) +
+           Record(17, U32(0) + Wide("t" + std::to_string(r)));
+    if (badAt && badAt->contains(r)) {
+      (*badAt)[r] = bin.size();
+      bin += Record(5, CellHead(16384) + F64(1));
+    }
+  }
+  return bin + Record(146) + Record(130);
+}
+
+TEST(Xlsb, ManyRowsReadInStretchesKeepTheirOrder) {
+  constexpr uint32_t kRows = 200000;  // about 9 MB of records: three stretches
+  const Grid grid = ReadParts(BinaryWorkbook({{.bin = ManyRows(kRows)}}));
+  ASSERT_EQ(grid.size(), kRows);
+  for (uint32_t r = 0; r < kRows; r += 997)
+    ASSERT_EQ(grid[r], (std::vector<std::string>{std::to_string(r), "t" + std::to_string(r)}));
+  EXPECT_EQ(grid.back()[1], "t" + std::to_string(kRows - 1));
+}
+
+TEST(XlsbErrors, FirstFailureInThePartsOrder) {
+  std::map<uint32_t, size_t> bad{{100000, 0}, {180000, 0}};
+  const std::string bin = ManyRows(200000, &bad);
+  EXPECT_EQ(ErrorOf(BinaryWorkbook({{.bin = bin}})), "xl/worksheets/sheet1.bin: record at offset " +
+                                                         std::to_string(bad[100000]) +
+                                                         ": cell beyond column 16384");
+  // A cell error before a damaged end is still the one named.
+  std::map<uint32_t, size_t> one{{199990, 0}};
+  std::string cut = ManyRows(200000, &one);
+  cut.resize(cut.size() - 30);
+  EXPECT_EQ(ErrorOf(BinaryWorkbook({{.bin = cut}})), "xl/worksheets/sheet1.bin: record at offset " +
+                                                         std::to_string(one[199990]) +
+                                                         ": cell beyond column 16384");
 }
 
 TEST(Xlsb, DatesByCellFormatAnd1904) {
