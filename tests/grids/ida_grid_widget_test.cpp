@@ -47,16 +47,10 @@ class IdaWidgetTest : public ::testing::Test {
     grid->log.clear();
   }
 
-  QPoint Centre(int col, int row) {
-    const TRect r = grid->CellRect(col, row);
-    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-  }
+  QPoint Centre(int col, int row) { return acctsort::testing::CellCentre(*grid, col, row); }
   void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
              Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWidget* vp = grid->viewport();
-    QMouseEvent event(type, pos, vp->mapToGlobal(pos),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, mods);
-    QApplication::sendEvent(vp, &event);
+    acctsort::testing::SendMouse(*grid, type, pos, Qt::LeftButton, buttons, mods);
   }
   void Click(QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     Mouse(QEvent::MouseButtonPress, pos, Qt::LeftButton, mods);

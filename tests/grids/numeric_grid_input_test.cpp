@@ -33,11 +33,8 @@ class NumericGridInputTest : public ::testing::Test {
   QPoint Centre(int col, int row) { return acctsort::testing::CellCentre(*grid, col, row); }
   void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
              Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWidget* vp = grid->viewport();
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-    QMouseEvent event(type, pos, vp->mapToGlobal(pos),
-                      type == QEvent::MouseMove ? Qt::NoButton : button, held, mods);
-    QApplication::sendEvent(vp, &event);
+    acctsort::testing::SendMouse(*grid, type, pos, button, held, mods);
   }
   void Click(QPoint pos, Qt::MouseButton button = Qt::LeftButton,
              Qt::KeyboardModifiers mods = Qt::NoModifier) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -43,6 +44,17 @@ inline void ShowForTest(QWidget* widget, int width, int height) {
 inline QPoint CellCentre(const toolkit::TStringGrid& grid, int col, int row) {
   const toolkit::TRect r = grid.CellRect(col, row);
   return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
+// One mouse event on the grid's viewport: `button` is the one pressed or released (none for
+// a move), `held` the buttons down with the event.
+inline void SendMouse(toolkit::TStringGrid& grid, QEvent::Type type, QPoint pos,
+                      Qt::MouseButton button, Qt::MouseButtons held,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* vp = grid.viewport();
+  QMouseEvent event(type, pos, vp->mapToGlobal(pos),
+                    type == QEvent::MouseMove ? Qt::NoButton : button, held, mods);
+  QApplication::sendEvent(vp, &event);
 }
 
 // The colour of one pixel of a grab, as $00BBGGRR.

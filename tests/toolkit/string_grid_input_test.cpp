@@ -58,10 +58,7 @@ class StringGridInputTest : public ::testing::Test {
   QPoint Centre(int col, int row) { return acctsort::testing::CellCentre(*grid, col, row); }
   void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
              Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWidget* vp = grid->viewport();
-    QMouseEvent event(type, pos, vp->mapToGlobal(pos),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, mods);
-    QApplication::sendEvent(vp, &event);
+    acctsort::testing::SendMouse(*grid, type, pos, Qt::LeftButton, buttons, mods);
   }
   void Drag(QPoint from, QPoint to) {
     Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
