@@ -19,9 +19,14 @@ template <typename Sink>
 void FormatCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter, Sink& out) {
   const int32_t cols = table.ColCount();
   if (cols == 0) return;
-  const auto needs_quotes = [delimiter](std::string_view cell) {
+  // One look-up per byte: the scan runs over every byte of the table, twice for a mapped write.
+  bool special[256] = {};
+  for (int c = 0; c <= 32; ++c) special[c] = true;
+  special[static_cast<unsigned char>('"')] = true;
+  special[static_cast<unsigned char>(delimiter)] = true;
+  const auto needs_quotes = [&special](std::string_view cell) {
     for (const unsigned char c : cell)
-      if (c <= 32 || c == '"' || c == static_cast<unsigned char>(delimiter)) return true;
+      if (special[c]) return true;
     return false;
   };
   for (int32_t r = begin; r < end; ++r) {
