@@ -7,10 +7,6 @@
 
 namespace acctsort::grids {
 
-TIDAGrid::TIDAGrid(QWidget* owner) : TGEFGrid(owner) {
-  FChangeable = true;
-}
-
 namespace {
 
 // A start in [fixed, count] and a count that keeps the block inside (or, inserting, the

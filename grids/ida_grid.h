@@ -25,7 +25,7 @@ class TIDAGrid : public TGEFGrid {
   Q_PROPERTY(bool Changeable READ Changeable WRITE SetChangeable)
 
  public:
-  explicit TIDAGrid(QWidget* owner = nullptr);
+  explicit TIDAGrid(QWidget* owner = nullptr) : TGEFGrid(owner) {}
 
   bool ColNumFixed() const { return FColNumFixed; }
   void SetColNumFixed(bool on) { FColNumFixed = on; }
