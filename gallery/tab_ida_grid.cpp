@@ -1,7 +1,7 @@
 // The insert/delete grid's tab: buttons that take no focus insert, append and delete rows and
 // columns and store an open edit, the row numbers and new column titles following; the
-// Account column refuses to be deleted or cleared through
-// the permission hooks; Amount refuses a value that is no number, as on the TGEFGrid tab.
+// Account column refuses to be deleted or cleared through the permission hooks; Amount
+// refuses a value that is no number, as on the TGEFGrid tab.
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMetaProperty>
