@@ -7,6 +7,10 @@
 
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -129,8 +133,26 @@ class Pool {
 
 }  // namespace
 
+namespace {
+
+// The CPUs this process may run on: under taskset or a container's CPU set that is fewer than
+// the machine has, and more threads than that would only take turns.
+unsigned UsableCpus() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+#endif
+  return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
 unsigned ThreadBudget() {
-  static const unsigned budget = std::max(1u, std::thread::hardware_concurrency());
+  static const unsigned budget = std::max(1u, UsableCpus());
   return budget;
 }
 

@@ -15,7 +15,8 @@
 
 namespace acctsort::core {
 
-// Threads the process may keep busy: the machine's hardware threads.
+// Threads the process may keep busy: the CPUs it may run on (fewer than the machine's
+// hardware threads under an affinity mask).
 unsigned ThreadBudget();
 
 // Number of parts for `jobs` independent jobs: `wanted`, or the budget when 0, at most
