@@ -39,10 +39,10 @@ std::string NumberText(T value) {
   return std::string(buffer, result.ptr);
 }
 
-bool FitsKind(const TColumnSpec& spec, const std::string& text) {
-  switch (spec.kind) {
+bool FitsKind(const TColumnSpec& info, const std::string& text) {
+  switch (info.kind) {
     case TColumnKind::Text:
-      return spec.max_length <= 0 || static_cast<int>(text.size()) <= spec.max_length;
+      return info.max_length <= 0 || static_cast<int>(text.size()) <= info.max_length;
     case TColumnKind::Integer: {
       int64_t v;
       return ParseInteger(text, v);
@@ -62,19 +62,19 @@ bool FitsKind(const TColumnSpec& spec, const std::string& text) {
 }  // namespace
 
 TMemoryDataSource::TMemoryDataSource(std::vector<TColumnSpec> columns, int rows) {
-  for (auto& spec : columns) columns_.push_back(MakeColumn(std::move(spec)));
+  for (auto& info : columns) columns_.push_back(MakeColumn(std::move(info)));
   SetDataRows(rows);
 }
 
-TMemoryDataSource::ColumnData TMemoryDataSource::MakeColumn(TColumnSpec spec) const {
-  if (!spec.default_text.empty() && !FitsKind(spec, spec.default_text)) {
+TMemoryDataSource::ColumnData TMemoryDataSource::MakeColumn(TColumnSpec info) const {
+  if (!info.default_text.empty() && !FitsKind(info, info.default_text)) {
     throw EMemoryDataSource("Invalid default value...");
   }
-  return ColumnData{std::move(spec), {}, {}, {}, {}, {}};
+  return ColumnData{std::move(info), {}, {}, {}, {}, {}};
 }
 
 bool TMemoryDataSource::Accepts(int data_col, const std::string& text) const {
-  return data_col >= 0 && data_col < DataCols() && FitsKind(columns_[data_col].spec, text);
+  return data_col >= 0 && data_col < DataCols() && FitsKind(columns_[data_col].info, text);
 }
 
 bool TMemoryDataSource::DataCell(int col, int row, int& data_col, int& data_row) const {
@@ -91,7 +91,7 @@ const TMemoryDataSource::ColumnData& TMemoryDataSource::At(int data_col, int dat
 
 std::string TMemoryDataSource::Text(int data_col, int data_row) const {
   const ColumnData& column = At(data_col, data_row);
-  switch (column.spec.kind) {
+  switch (column.info.kind) {
     case TColumnKind::Text:
       return column.texts[data_row];
     case TColumnKind::Integer:
@@ -112,20 +112,20 @@ void TMemoryDataSource::SetText(int data_col, int data_row, const std::string& t
 
 int64_t TMemoryDataSource::IntegerValue(int data_col, int data_row) const {
   const ColumnData& column = At(data_col, data_row);
-  if (column.spec.kind != TColumnKind::Integer) throw EMemoryDataSource("Not an integer column...");
+  if (column.info.kind != TColumnKind::Integer) throw EMemoryDataSource("Not an integer column...");
   return column.integers[data_row];
 }
 
 double TMemoryDataSource::RealValue(int data_col, int data_row) const {
   const ColumnData& column = At(data_col, data_row);
-  if (column.spec.kind == TColumnKind::Integer)
+  if (column.info.kind == TColumnKind::Integer)
     return static_cast<double>(column.integers[data_row]);
-  if (column.spec.kind != TColumnKind::Real) throw EMemoryDataSource("Not a number column...");
+  if (column.info.kind != TColumnKind::Real) throw EMemoryDataSource("Not a number column...");
   return column.reals[data_row];
 }
 
 void TMemoryDataSource::Store(ColumnData& column, int data_row, const std::string& text) {
-  switch (column.spec.kind) {
+  switch (column.info.kind) {
     case TColumnKind::Text:
       column.texts[data_row] = text;
       break;
@@ -154,7 +154,7 @@ void TMemoryDataSource::Store(ColumnData& column, int data_row, const std::strin
 }
 
 void TMemoryDataSource::StoreDefault(ColumnData& column, int data_row) {
-  Store(column, data_row, column.spec.default_text);
+  Store(column, data_row, column.info.default_text);
 }
 
 void TMemoryDataSource::SetCellColor(int data_col, int data_row, TColor color) {
@@ -190,7 +190,7 @@ void TMemoryDataSource::InsertDataRows(int at, int count) {
       StoreDefault(column, at);
       std::fill(values.begin() + at + 1, values.begin() + at + count, values[at]);
     };
-    switch (column.spec.kind) {
+    switch (column.info.kind) {
       case TColumnKind::Text:
         insert(column.texts);
         break;
@@ -229,7 +229,7 @@ void TMemoryDataSource::EraseDataRows(int at, int count) {
 std::string TMemoryDataSource::ValueToString(int col, int row) {
   if (row < kFixedRows) {
     const int data_col = col - kFixedCols;
-    return data_col >= 0 && data_col < DataCols() && row == 0 ? columns_[data_col].spec.title
+    return data_col >= 0 && data_col < DataCols() && row == 0 ? columns_[data_col].info.title
                                                               : std::string();
   }
   if (col < kFixedCols) {
@@ -265,7 +265,7 @@ TCharSet TMemoryDataSource::GetCellEnabledCharSet(int col, int row) {
   int data_col, data_row;
   if (!DataCell(col, row, data_col, data_row)) return TCharSet::All();
   static constexpr TCharSet kDigits = TCharSet::Range('0', '9');
-  switch (columns_[data_col].spec.kind) {
+  switch (columns_[data_col].info.kind) {
     case TColumnKind::Text:
       return TCharSet::All();
     case TColumnKind::Integer:
@@ -282,7 +282,7 @@ bool TMemoryDataSource::IsCellDisabled(int col, int row) {
   int data_col, data_row;
   if (!DataCell(col, row, data_col, data_row)) return false;
   const ColumnData& column = columns_[data_col];
-  return column.spec.disabled || (!column.marks.empty() && column.marks[data_row].disabled);
+  return column.info.disabled || (!column.marks.empty() && column.marks[data_row].disabled);
 }
 
 bool TMemoryDataSource::IsDataValid(int col, int row, const std::string& text) {
@@ -309,7 +309,7 @@ bool TMemoryDataSource::MayIDoDeleteColumns(int start_col, int cols_count) {
   if (col_num_fixed_) return false;
   for (int c = start_col; c < start_col + cols_count; ++c) {
     const int data_col = c - kFixedCols;
-    if (data_col >= 0 && data_col < DataCols() && columns_[data_col].spec.disabled) return false;
+    if (data_col >= 0 && data_col < DataCols() && columns_[data_col].info.disabled) return false;
   }
   return true;
 }
@@ -335,9 +335,9 @@ void TMemoryDataSource::ColumnsDeleted(int start_col, int cols_count) {
 void TMemoryDataSource::ColumnsInserted(int start_col, int cols_count) {
   const int at = std::clamp(start_col - kFixedCols, 0, DataCols());
   for (int i = 0; i < cols_count; ++i) {
-    TColumnSpec spec;
-    spec.title = "Column " + NumberText(++columns_made_);
-    ColumnData column = MakeColumn(std::move(spec));
+    TColumnSpec info;
+    info.title = "Column " + NumberText(++columns_made_);
+    ColumnData column = MakeColumn(std::move(info));
     column.texts.resize(rows_);
     columns_.insert(columns_.begin() + at + i, std::move(column));
   }
@@ -356,12 +356,12 @@ void TMemoryDataSource::AllDataDeleted() {
 
 int TMemoryDataSource::GetColWidth(int col) {
   const int data_col = col - kFixedCols;
-  return data_col >= 0 && data_col < DataCols() ? columns_[data_col].spec.width : kKeep;
+  return data_col >= 0 && data_col < DataCols() ? columns_[data_col].info.width : kKeep;
 }
 
 void TMemoryDataSource::SaveColWidth(int col, int width) {
   const int data_col = col - kFixedCols;
-  if (data_col >= 0 && data_col < DataCols()) columns_[data_col].spec.width = width;
+  if (data_col >= 0 && data_col < DataCols()) columns_[data_col].info.width = width;
 }
 
 }  // namespace acctsort::grids

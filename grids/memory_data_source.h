@@ -48,7 +48,7 @@ class TMemoryDataSource : public TGridDataSourceBase {
   // ---- The data, addressed from 0 without the fixed cells.
   int DataCols() const { return static_cast<int>(columns_.size()); }
   int DataRows() const { return rows_; }
-  const TColumnSpec& Column(int data_col) const { return columns_.at(data_col).spec; }
+  const TColumnSpec& Column(int data_col) const { return columns_.at(data_col).info; }
   // The value as the grid shows it; throws EMemoryDataSource outside the table.
   std::string Text(int data_col, int data_row) const;
   // Stores a valid text; throws EMemoryDataSource for an invalid one or outside the table.
@@ -117,7 +117,7 @@ class TMemoryDataSource : public TGridDataSourceBase {
   // One column's values in the vector of its kind; marks (own colour, disabled) only once a
   // cell of the column has one.
   struct ColumnData {
-    TColumnSpec spec;
+    TColumnSpec info;
     std::vector<std::string> texts;
     std::vector<int64_t> integers;
     std::vector<double> reals;
@@ -125,7 +125,7 @@ class TMemoryDataSource : public TGridDataSourceBase {
     std::vector<Mark> marks;
   };
 
-  ColumnData MakeColumn(TColumnSpec spec) const;
+  ColumnData MakeColumn(TColumnSpec info) const;
   // The data cell of a grid cell, or false for a fixed cell or one outside the table.
   bool DataCell(int col, int row, int& data_col, int& data_row) const;
   const ColumnData& At(int data_col, int data_row) const;
