@@ -5,7 +5,6 @@
 // BrtEndCellXFs, the cell formats (BrtXF) that cells name by index.
 #include "xlsb_reader.h"
 
-#include <thread>
 #include <vector>
 
 #include "cell_value.h"
@@ -121,24 +120,10 @@ void ReadXlsb(const FileBytes& bytes, const ZipArchive& zip, const std::string& 
   // The shared strings are parsed while the sheet is read; the sheet waits only for strings
   // not parsed yet.
   SharedStrings strings;
-  std::thread producer;
-  if (parts.sharedStrings.empty()) {
-    strings.Finish();
-  } else {
-    if (!zip.Has(parts.sharedStrings))
-      throw WorkbookError(file, parts.sharedStrings + ": part missing from the package");
-    producer = std::thread(ParseXlsbSharedStrings, std::cref(bytes), std::cref(file),
-                           std::cref(parts.sharedStrings), std::ref(strings));
-  }
-  try {
-    ReadXlsbWorksheet(zip, parts.worksheet, strings, formats, parts.date1904, sheet, progress);
-    strings.Wait();
-  } catch (...) {
-    strings.Cancel();
-    if (producer.joinable()) producer.join();
-    throw;
-  }
-  if (producer.joinable()) producer.join();
+  const SharedStringsThread producer(zip, bytes, file, parts.sharedStrings, strings,
+                                     ParseXlsbSharedStrings);
+  ReadXlsbWorksheet(zip, parts.worksheet, strings, formats, parts.date1904, sheet, progress);
+  strings.Wait();
   sheet.Finish();
 }
 

@@ -192,4 +192,22 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
   return kinds;
 }
 
+SharedStringsThread::SharedStringsThread(const ZipArchive& zip, const FileBytes& bytes,
+                                         const std::string& file, const std::string& part,
+                                         SharedStrings& strings, Parser parse)
+    : strings_(strings) {
+  if (part.empty()) {
+    strings.Finish();
+    return;
+  }
+  if (!zip.Has(part)) throw WorkbookError(file, part + ": part missing from the package");
+  thread_ =
+      std::thread(parse, std::cref(bytes), std::cref(file), std::cref(part), std::ref(strings));
+}
+
+SharedStringsThread::~SharedStringsThread() {
+  strings_.Cancel();
+  if (thread_.joinable()) thread_.join();
+}
+
 }  // namespace acctsort::workbook

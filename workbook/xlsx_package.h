@@ -4,8 +4,11 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "file_access.h"
+#include "shared_strings.h"
 #include "value_text.h"
 #include "zip_archive.h"
 
@@ -36,5 +39,23 @@ WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
 // The date kind of every cell format (index = the cell's s attribute).
 std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& file,
                                       const std::string& part);
+
+// Parses the shared-string part `part` on a thread of its own while the sheet is read, or
+// finishes the table at once when there is no such part. The destructor stops the parse and
+// joins the thread, also when the sheet's read throws.
+class SharedStringsThread {
+ public:
+  using Parser = void (*)(const FileBytes& bytes, const std::string& file, const std::string& part,
+                          SharedStrings& strings);
+  SharedStringsThread(const ZipArchive& zip, const FileBytes& bytes, const std::string& file,
+                      const std::string& part, SharedStrings& strings, Parser parse);
+  ~SharedStringsThread();
+  SharedStringsThread(const SharedStringsThread&) = delete;
+  SharedStringsThread& operator=(const SharedStringsThread&) = delete;
+
+ private:
+  SharedStrings& strings_;
+  std::thread thread_;
+};
 
 }  // namespace acctsort::workbook

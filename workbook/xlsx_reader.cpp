@@ -11,7 +11,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <thread>
 
 #include "shared_strings.h"
 #include "text_encoding.h"
@@ -99,23 +98,8 @@ void ReadXlsx(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
       parts.styles.empty() ? std::vector<DateKind>{} : ReadCellFormats(zip, file, parts.styles);
 
   SharedStrings strings;
-  std::thread producer;
-  if (parts.sharedStrings.empty()) {
-    strings.Finish();
-  } else {
-    if (!zip.Has(parts.sharedStrings))
-      throw WorkbookError(file, parts.sharedStrings + ": part missing from the package");
-    producer = std::thread(ParseSharedStrings, std::cref(bytes), std::cref(file),
-                           std::cref(parts.sharedStrings), std::ref(strings));
-  }
-  struct Join {
-    SharedStrings& strings;
-    std::thread& thread;
-    ~Join() {
-      strings.Cancel();
-      if (thread.joinable()) thread.join();
-    }
-  } join{strings, producer};
+  const SharedStringsThread producer(zip, bytes, file, parts.sharedStrings, strings,
+                                     ParseSharedStrings);
 
   ReadWorksheet(zip, file, parts.worksheet, strings, formats, parts.date1904, sheet, progress);
   strings.Wait();
