@@ -1,81 +1,70 @@
 #include "plain_cell.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace acctsort::workbook {
 namespace {
 
-// Bytes of an attribute name the scanner would take as one unprefixed name.
-struct PlainNameChars {
-  bool table[256];
-  constexpr PlainNameChars() : table() {
-    for (int c = 0; c < 256; ++c) table[c] = true;
+// Byte classes: what may go on in an attribute name the scanner would take as one unprefixed
+// name, and what ends or spoils an attribute value or the text of <v>.
+enum : uint8_t { kName = 1, kValueStop = 2, kTextStop = 4 };
+struct ByteClasses {
+  uint8_t table[256];
+  constexpr ByteClasses() : table() {
+    for (int c = 0; c < 256; ++c) table[c] = kName;
     for (const char c : std::string_view(" \t\n\r=>/<\"'&:\0", 14))
-      table[static_cast<unsigned char>(c)] = false;
+      table[static_cast<unsigned char>(c)] = 0;
+    for (const char c : std::string_view("\"<&"))
+      table[static_cast<unsigned char>(c)] |= kValueStop;
+    for (const char c : std::string_view("<&")) table[static_cast<unsigned char>(c)] |= kTextStop;
   }
-  bool operator[](char c) const { return table[static_cast<unsigned char>(c)]; }
+  bool Is(char c, uint8_t what) const { return table[static_cast<unsigned char>(c)] & what; }
 };
-constexpr PlainNameChars kPlainNameChar;
-
-// First `c` at or after `from`, or npos. Values are short: a plain loop beats memchr.
-size_t Find(std::string_view s, size_t from, char c) {
-  for (size_t i = from; i < s.size(); ++i)
-    if (s[i] == c) return i;
-  return std::string_view::npos;
-}
-
-bool HasMarkup(std::string_view s) {
-  for (const char c : s)
-    if (c == '<' || c == '&') return true;
-  return false;
-}
+constexpr ByteClasses kBytes;
 
 }  // namespace
 
 size_t ReadPlainCell(std::string_view xml, PlainCell& cell) {
-  if (xml.size() < 4 || xml[1] != 'c') return 0;
-  cell = PlainCell();
-  size_t i = 2;
+  const char* const begin = xml.data();
+  const char* const end = begin + xml.size();
+  if (xml.size() < 4 || begin[1] != 'c') return 0;
+  cell.ref = cell.style = cell.type = {};
+  cell.has_value = false;
+  const char* p = begin + 2;
   for (;;) {
-    if (i >= xml.size()) return 0;
-    if (xml[i] == '>') break;
-    if (xml[i] == '/') {
-      return i + 1 < xml.size() && xml[i + 1] == '>' ? i + 2 : 0;
-    }
-    if (xml[i] != ' ') return 0;
-    const size_t name = ++i;
-    while (i < xml.size() && kPlainNameChar[xml[i]]) ++i;
-    if (i == name || i + 1 >= xml.size() || xml[i] != '=' || xml[i + 1] != '"') return 0;
-    const size_t open = i + 2;
-    const size_t close = Find(xml, open, '"');
-    if (close == std::string_view::npos) return 0;
-    const std::string_view value = xml.substr(open, close - open);
-    if (HasMarkup(value)) return 0;
-    if (i - name == 1) {
-      std::string_view* slot = xml[name] == 'r'   ? &cell.ref
-                               : xml[name] == 's' ? &cell.style
-                               : xml[name] == 't' ? &cell.type
-                                                  : nullptr;
+    if (p == end) return 0;
+    if (*p == '>') break;
+    if (*p == '/') return end - p >= 2 && p[1] == '>' ? static_cast<size_t>(p + 2 - begin) : 0;
+    if (*p != ' ') return 0;
+    const char* const name = ++p;
+    while (p < end && kBytes.Is(*p, kName)) ++p;
+    if (p == name || end - p < 2 || p[0] != '=' || p[1] != '"') return 0;
+    const char* const value = p += 2;
+    while (p < end && !kBytes.Is(*p, kValueStop)) ++p;
+    if (p == end || *p != '"') return 0;
+    if (value - name == 3) {
+      std::string_view* slot = *name == 'r'   ? &cell.ref
+                               : *name == 's' ? &cell.style
+                               : *name == 't' ? &cell.type
+                                              : nullptr;
       if (slot) {
         if (slot->data()) return 0;  // given twice: left to the scanner, which keeps both
-        *slot = value;
+        *slot = std::string_view(value, static_cast<size_t>(p - value));
       }
     }
-    i = close + 1;
+    ++p;
   }
-  ++i;
-  const std::string_view rest = xml.substr(i);
-  if (rest.starts_with("</c>")) return i + 4;
-  if (!rest.starts_with("<v>")) return 0;
-  const size_t text = i + 3;
-  const size_t lt = Find(xml, text, '<');
-  if (lt == std::string_view::npos) return 0;
-  cell.value = xml.substr(text, lt - text);
-  if (cell.value.find('&') != std::string_view::npos) return 0;
-  if (xml.substr(lt, 8) != "</v></c>") return 0;
+  ++p;
+  if (end - p >= 4 && std::memcmp(p, "</c>", 4) == 0) return static_cast<size_t>(p + 4 - begin);
+  if (end - p < 3 || std::memcmp(p, "<v>", 3) != 0) return 0;
+  const char* const text = p += 3;
+  while (p < end && !kBytes.Is(*p, kTextStop)) ++p;
+  if (end - p < 8 || std::memcmp(p, "</v></c>", 8) != 0) return 0;
+  cell.value = std::string_view(text, static_cast<size_t>(p - text));
   cell.has_value = true;
-  cell.end_tag = lt + 4;
-  return lt + 8;
+  cell.end_tag = static_cast<size_t>(p + 4 - begin);
+  return static_cast<size_t>(p + 8 - begin);
 }
 
 }  // namespace acctsort::workbook

@@ -255,10 +255,14 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
         AppendIsoDate(value, out);
         break;
       case CellType::kNumber: {
+        const DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
+        if (kind == DateKind::kNone && IsNumberAsWritten(value)) {
+          out.append(value);
+          break;
+        }
         if (Trimmed(value).empty()) break;
         double number;
         if (!ParseWhole(value, number)) reader_->Fail("bad number \"" + std::string(value) + "\"");
-        const DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
         AppendCellText(CellValue::Number(number, kind, date1904_), out);
         break;
       }
