@@ -112,11 +112,8 @@ void ZipArchive::Stream(const std::string& name,
     // What the sink has had already is read again only to come to the same place.
     const uint64_t skip = std::min<uint64_t>(delivered, static_cast<uint64_t>(n));
     delivered -= skip;
-    if (skip == static_cast<uint64_t>(n)) {
-      inflated += skip;
-      continue;
-    }
     inflated += skip;
+    if (skip == static_cast<uint64_t>(n)) continue;
     if (!Deliver(file_, name, compressed, inflated, buffer.get() + skip,
                  static_cast<size_t>(static_cast<uint64_t>(n) - skip), sink))
       break;
@@ -133,8 +130,8 @@ zip_file_t* ZipArchive::Open(const std::string& name, int64_t index, int flags) 
 }
 
 // Inflates the raw deflate stream of the entry up to the stream's end or the end of its data,
-// whichever comes first, as the library would. Returns the bytes handed to `sink` when the data
-// is damaged or its CRC is wrong, and nothing when the whole part went through.
+// whichever comes first, as the library would. Returns the bytes handed to `sink` when the part
+// could not be read through or its CRC is wrong, and nothing when it went through.
 std::optional<uint64_t> ZipArchive::Inflate(
     const std::string& name, int64_t index, uint64_t compressed, uint32_t crc,
     const std::function<bool(const char*, size_t)>& sink) const {
@@ -156,23 +153,25 @@ std::optional<uint64_t> ZipArchive::Inflate(
     while (state->avail_out > 0) {
       if (state->avail_in == 0 && left > 0) {
         const zip_int64_t n = zip_fread(entry.get(), input.get(), std::min<uint64_t>(left, kInput));
-        if (n < 0) {
-          throw WorkbookError(file_, name + ": damaged zip entry (" +
-                                         zip_error_strerror(zip_file_get_error(entry.get())) + ")");
-        }
+        if (n < 0) return inflated;
         left = n == 0 ? 0 : left - static_cast<uint64_t>(n);
         state->next_in = input.get();
         state->avail_in = static_cast<uint32_t>(n);
       }
       const uint32_t room = state->avail_out;
+      const uint32_t unread = state->avail_in;
       if (isal_inflate(state.get()) < 0) {
         broken = true;
         break;
       }
-      // A stream cut short ends where its data does.
-      if (state->block_state == ISAL_BLOCK_FINISH ||
-          (state->avail_in == 0 && left == 0 && state->avail_out == room)) {
+      if (state->block_state == ISAL_BLOCK_FINISH) {
         done = true;
+        break;
+      }
+      if (state->avail_out == room && state->avail_in == unread) {
+        // A stream cut short ends where its data does; one stuck with data left is damaged.
+        done = unread == 0;
+        broken = !done;
         break;
       }
     }
