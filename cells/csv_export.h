@@ -4,7 +4,9 @@
 // that the line is not lost. A table without rows or columns gives an empty file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,54 +14,40 @@
 
 namespace acctsort {
 
-// The one formatter of the export: rows [begin, end) of `table` go to `out`, which has
-// Put(std::string_view) and Put(char). Every writer (whole files, slices formatted side by
-// side, sizes counted before a mapped write) goes through it, so they give the same bytes.
-template <typename Sink>
-void FormatCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter, Sink& out) {
-  const int32_t cols = table.ColCount();
-  if (cols == 0) return;
-  // One look-up per byte: the scan runs over every byte of the table, twice for a mapped write.
-  bool special[256] = {};
-  for (int c = 0; c <= 32; ++c) special[c] = true;
-  special[static_cast<unsigned char>('"')] = true;
-  special[static_cast<unsigned char>(delimiter)] = true;
-  const auto needs_quotes = [&special](std::string_view cell) {
-    for (const unsigned char c : cell)
-      if (special[c]) return true;
-    return false;
-  };
-  for (int32_t r = begin; r < end; ++r) {
-    const CellRow& row = table.Row(r);
-    if (cols == 1 && row.Cell(0).empty()) {
-      out.Put("\"\"\r\n");
-      continue;
-    }
-    for (int32_t c = 0; c < cols; ++c) {
-      if (c > 0) out.Put(delimiter);
-      const std::string_view cell = row.Cell(static_cast<uint32_t>(c));
-      if (!needs_quotes(cell)) {
-        out.Put(cell);
-        continue;
-      }
-      out.Put('"');
-      for (size_t pos = 0;;) {
-        const size_t quote = cell.find('"', pos);
-        if (quote == std::string_view::npos) {
-          out.Put(cell.substr(pos));
-          break;
-        }
-        out.Put(cell.substr(pos, quote + 1 - pos));
-        out.Put('"');
-        pos = quote + 1;
-      }
-      out.Put('"');
-    }
-    out.Put("\r\n");
-  }
-}
+// Bytes formatted by CsvFormatter. Clear keeps the memory, so a writer that formats in slices
+// and writes each one out reuses the same few pages instead of faulting in fresh ones.
+class CsvText {
+ public:
+  std::string_view View() const noexcept { return {data_.get(), size_}; }
+  size_t Size() const noexcept { return size_; }
+  void Clear() noexcept { size_ = 0; }
 
-// FormatCsvRows into a string.
+ private:
+  friend class CsvFormatter;
+  // Makes room for `extra` more bytes after `end` (a pointer into the text) and returns the
+  // new end; `limit` is set to the end of the room.
+  char* Grow(char* end, size_t extra, char*& limit);
+
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// The one formatter of the export: every writer (whole files, slices formatted side by side)
+// goes through it, so they all give the same bytes.
+class CsvFormatter {
+ public:
+  explicit CsvFormatter(char delimiter);
+  // Appends rows [begin, end) of `table` to `out`.
+  void Append(const CellTable& table, int32_t begin, int32_t end, CsvText& out) const;
+
+ private:
+  // Per byte: 1 when it forces quotes, 2 more for the double quote, which is also doubled.
+  uint8_t kind_[256] = {};
+  char delimiter_;
+};
+
+// Rows [begin, end) of `table` formatted and appended to a string.
 void AppendCsvRows(const CellTable& table, int32_t begin, int32_t end, char delimiter,
                    std::string& out);
 

@@ -1,8 +1,10 @@
 #include "csv_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "parallel.h"
@@ -181,12 +183,13 @@ char DetectCsvDelimiter(std::string_view text) {
 }
 
 bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
-                  bool requireUtf8) {
+                  bool requireUtf8, bool discardParsed) {
   const char delimiter = DetectCsvDelimiter(text);
-  // Chunks of 8 to 24 MiB, at least one per hardware thread when there is enough text.
+  // Chunks of 8 to 24 MiB, at least one per hardware thread when there is enough text; 8 MiB
+  // when parsed text is handed back, so that little of it waits for its rows at a time.
   const size_t hw = core::ThreadBudget();
-  const size_t threads =
-      std::max<size_t>({1, std::min(hw, text.size() / (8u << 20)), text.size() / (24u << 20)});
+  const size_t threads = std::max<size_t>({1, std::min(hw, text.size() / (8u << 20)),
+                                           text.size() / ((discardParsed ? 8u : 24u) << 20)});
   // Split at line starts; a split inside a quoted field is found afterwards and re-parsed.
   std::vector<size_t> starts{0};
   for (size_t k = 1; k < threads; ++k) {
@@ -196,30 +199,52 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   }
   starts.push_back(text.size());
   const size_t chunks = starts.size() - 1;
+  const unsigned workers = static_cast<unsigned>(std::min(hw, chunks));
+  if (requireUtf8) {
+    // All of it before any parsing: the fallback decodes the whole text again.
+    // Chunks start after a LF, which never sits inside a UTF-8 sequence.
+    std::vector<char> invalid(chunks, 0);
+    core::ParallelFor(chunks, workers, [&](size_t begin, size_t end) {
+      for (size_t k = begin; k < end; ++k)
+        invalid[k] = !IsValidUtf8(text.substr(starts[k], starts[k + 1] - starts[k]));
+    });
+    if (std::find(invalid.begin(), invalid.end(), 1) != invalid.end()) return false;
+  }
   std::vector<std::vector<CellRow>> rows(chunks);
   std::vector<size_t> stops(chunks);
   std::vector<char> tooWide(chunks, 0);
   std::vector<uint32_t> widest(chunks, 0);
-  std::vector<char> invalid(chunks, 0);
-  auto work = [&](size_t k) {
-    // Chunks start after a LF, which never sits inside a UTF-8 sequence.
-    if (requireUtf8 && !IsValidUtf8(text.substr(starts[k], starts[k + 1] - starts[k]))) {
-      invalid[k] = 1;
-      return;
+  // The text before the end of the last chunk accepted in order is read no more.
+  std::mutex accepting;
+  std::vector<char> parsed(chunks, 0);
+  size_t accepted = 0, acceptedEnd = 0, discarded = 0;
+  auto accept = [&](size_t k) {
+    const std::lock_guard lock(accepting);
+    parsed[k] = 1;
+    while (accepted < chunks && parsed[accepted] && starts[accepted] == acceptedEnd)
+      acceptedEnd = stops[accepted++];
+    // A chunk still being parsed may have begun before that end (inside a quoted field).
+    const size_t unread = accepted < chunks ? std::min(acceptedEnd, starts[accepted]) : acceptedEnd;
+    if (unread > discarded) {
+      DiscardPages(text.data() + discarded, text.data() + unread);
+      discarded = unread;
     }
+  };
+  auto work = [&](size_t k) {
     WarmUpAllocator((starts[k + 1] - starts[k]) * 3 / 2);
     RecordParser parser(text, delimiter, sheet.ColumnCap());
     rows[k].reserve((starts[k + 1] - starts[k]) / 64);
     stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k]);
     widest[k] = parser.Widest();
     tooWide[k] = parser.TooWide();
+    if (discardParsed && chunks > 1) accept(k);
   };
-  // Any other failure of a chunk (out of memory) comes back here and fails the file.
-  core::ParallelFor(chunks, static_cast<unsigned>(std::min(hw, chunks)),
-                    [&](size_t begin, size_t end) {
-                      for (size_t k = begin; k < end; ++k) work(k);
-                    });
-  if (std::find(invalid.begin(), invalid.end(), 1) != invalid.end()) return false;
+  // Chunks are taken in order, so the accepted text grows steadily. Any other failure of a
+  // chunk (out of memory) comes back here and fails the file.
+  std::atomic<size_t> next{0};
+  core::ParallelFor(workers, workers, [&](size_t, size_t) {
+    for (size_t k; (k = next.fetch_add(1)) < chunks;) work(k);
+  });
   // Accept chunks while each began where the one before it ended.
   size_t expected = 0;
   size_t used = chunks;
@@ -265,13 +290,13 @@ void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   const Bom bom = DetectBom(raw, bomLength);
   raw.remove_prefix(bomLength);
   if (bom == Bom::kUtf16Le || bom == Bom::kUtf16Be) {
-    const std::string text = Utf16ToUtf8(raw, bom == Bom::kUtf16Be);
+    std::string text = Utf16ToUtf8(raw, bom == Bom::kUtf16Be);
     bytes = {};
-    ParseCsvText(text, sheet, progress);
-  } else if (!ParseCsvText(raw, sheet, progress, bom != Bom::kUtf8)) {
-    const std::string text = Cp1252ToUtf8(raw);
+    ParseCsvText(text, sheet, progress, false, true);
+  } else if (!ParseCsvText(raw, sheet, progress, bom != Bom::kUtf8, true)) {
+    std::string text = Cp1252ToUtf8(raw);
     bytes = {};
-    ParseCsvText(text, sheet, progress);
+    ParseCsvText(text, sheet, progress, false, true);
   }
   sheet.Finish();
 }

@@ -1,5 +1,5 @@
-// The only place with operating-system calls: POSIX open/fstat/read (non-blocking open, so a
-// FIFO never stalls us), and a std::filesystem fallback for Windows.
+// The only place with operating-system calls: POSIX open/fstat/read/madvise (non-blocking open, so
+// a FIFO never stalls us), and a std::filesystem fallback for Windows.
 #include "file_access.h"
 
 #include <cerrno>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -121,7 +122,17 @@ FileBytes ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
+void DiscardPages(const char* begin, const char* end) {
+  static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  const uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+  // Only a hint: when it fails, the pages simply stay until the buffer is freed.
+  if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 #else
+
+void DiscardPages(const char*, const char*) {}
 
 size_t CheckRegularFile(const std::string& path) {
   std::error_code ec;

@@ -20,4 +20,8 @@ FileBytes ReadWholeFile(const std::string& path);
 // The same checks without reading; returns the file's size.
 size_t CheckRegularFile(const std::string& path);
 
+// Hands the whole memory pages inside [begin, end) of a buffer of this process back to the
+// system; they read as zeros afterwards. Does nothing where the system has no such call.
+void DiscardPages(const char* begin, const char* end);
+
 }  // namespace acctsort::workbook

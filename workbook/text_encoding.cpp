@@ -1,6 +1,11 @@
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace acctsort::workbook {
 
@@ -12,10 +17,72 @@ Bom DetectBom(std::string_view b, size_t& length) {
   return Bom::kNone;
 }
 
+namespace {
+
+// Checks the character at p (p < end); returns the byte after it, or nullptr when it is not
+// well-formed.
+const unsigned char* ValidCharEnd(const unsigned char* p, const unsigned char* end) {
+  const unsigned c = *p;
+  if (c < 0x80) return p + 1;
+  int n;
+  uint32_t cp;
+  if (c >= 0xC2 && c <= 0xDF)
+    n = 1, cp = c & 0x1F;
+  else if (c >= 0xE0 && c <= 0xEF)
+    n = 2, cp = c & 0x0F;
+  else if (c >= 0xF0 && c <= 0xF4)
+    n = 3, cp = c & 0x07;
+  else
+    return nullptr;
+  if (end - p <= n) return nullptr;
+  for (int i = 1; i <= n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return nullptr;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+      (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+    return nullptr;
+  return p + n + 1;
+}
+
+#ifdef __SSE2__
+// Bytes from p (a character start) that are ASCII or whole two-byte sequences, in steps of
+// 16: the text of most files. Stops before the first step that holds anything else.
+const unsigned char* SkipAsciiAndPairs(const unsigned char* p, const unsigned char* end) {
+  const __m128i contLimit = _mm_set1_epi8(-64);  // 0x80..0xBF are below, as signed bytes
+  const __m128i leadLow = _mm_set1_epi8(-63);    // 0xC2..0xDF lie strictly between these
+  const __m128i leadHigh = _mm_set1_epi8(-32);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (high == 0) {
+      p += 16;
+      continue;
+    }
+    const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, contLimit)));
+    const unsigned lead = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, leadLow), _mm_cmplt_epi8(v, leadHigh))));
+    // Every continuation byte right after a lead byte and every lead byte followed by one; a
+    // lead in the last byte is looked at again in the next step.
+    if ((lead | cont) != high || cont != ((lead << 1) & 0xFFFF)) break;
+    p += (lead & 0x8000) ? 15 : 16;
+  }
+  return p;
+}
+#endif
+
+}  // namespace
+
 bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
   while (p < end) {
+#ifdef __SSE2__
+    p = SkipAsciiAndPairs(p, end);
+    // Anything else: character by character for a step's worth, then back to the fast loop.
+    for (const unsigned char* stop = std::min(end, p + 16); p < stop;)
+      if (!(p = ValidCharEnd(p, end))) return false;
+#else
     // ASCII runs eight bytes at a time.
     while (end - p >= 8) {
       uint64_t word;
@@ -23,31 +90,8 @@ bool IsValidUtf8(std::string_view bytes) {
       if (word & 0x8080808080808080ULL) break;
       p += 8;
     }
-    if (p >= end) break;
-    const unsigned c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int n;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF)
-      n = 1, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF)
-      n = 2, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4)
-      n = 3, cp = c & 0x07;
-    else
-      return false;
-    if (end - p <= n) return false;
-    for (int i = 1; i <= n; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    p += n + 1;
+    if (p < end && !(p = ValidCharEnd(p, end))) return false;
+#endif
   }
   return true;
 }

@@ -85,6 +85,28 @@ void AppendNumber(double value, std::string& out) {
   out.append(buf, r.ptr);
 }
 
+bool IsNumberAsWritten(std::string_view text) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  size_t digits = 0;  // significant ones
+  if (text[i] == '0') {
+    if (++i == text.size()) return i == 1;  // "0", but not "-0"
+    if (text[i++] != '.') return false;
+    // %.15g writes 1e-05 from the fifth zero on.
+    for (size_t zeros = 0; i < text.size() && text[i] == '0'; ++i)
+      if (++zeros > 3) return false;
+  } else {
+    for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
+    if (digits == 0 || digits > 15) return false;
+    if (i == text.size()) return true;
+    if (text[i++] != '.') return false;
+  }
+  const size_t fraction = i;
+  for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
+  return i == text.size() && i > fraction && text[i - 1] != '0' && digits <= 15;
+}
+
 namespace {
 
 // Days since 1970-01-01 to a civil date (proleptic Gregorian).

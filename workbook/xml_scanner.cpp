@@ -126,6 +126,13 @@ void XmlScanner::Scan(bool final) {
     token_ = pos_;
     if (buffer_[pos_] != '<') {
       if (!ScanText(FindByte(buffer_.data(), pos_, buffer_.size(), '<'), final)) return;
+    } else if (shortcut_ && !name_ends_.empty()) {
+      const size_t taken =
+          shortcut_->Take(std::string_view(buffer_.data() + pos_, buffer_.size() - pos_));
+      if (taken != 0)
+        pos_ += taken;
+      else if (!ScanMarkup(final))
+        return;
     } else if (!ScanMarkup(final)) {
       return;
     }

@@ -23,8 +23,7 @@ TempFile::TempFile(const fs::path& folder) {
     std::snprintf(name, sizeof name, ".acctsort-%016llx.tmp",
                   static_cast<unsigned long long>(random()));
     fs::path candidate = folder / name;
-    // Readable too, so that the text can be written through a shared mapping.
-    if (std::FILE* f = std::fopen(candidate.string().c_str(), "w+bx")) {
+    if (std::FILE* f = std::fopen(candidate.string().c_str(), "wbx")) {
       path_ = std::move(candidate);
       stream_ = f;
       return;

@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
-
-#ifdef __linux__
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 #include "atomic_file.h"
 #include "csv_export.h"
@@ -33,116 +27,102 @@ std::string DefaultOutputDir() {
 
 namespace {
 
-struct CountSink {
-  size_t bytes = 0;
-  void Put(std::string_view text) { bytes += text.size(); }
-  void Put(char) { ++bytes; }
-};
+constexpr int32_t kSlice = 4096;         // rows a worker takes at a time
+constexpr int32_t kChunk = 256;          // rows formatted between looks at the buffer's size
+constexpr size_t kFlushBytes = 4 << 20;  // a slice of long rows is written out in parts
 
-struct MemorySink {
-  char* at;
-  void Put(std::string_view text) {
-    if (!text.empty()) std::memcpy(at, text.data(), text.size());
-    at += text.size();
+// Slices are formatted side by side and written in their order: slice i's bytes go out once
+// slice i - 1 is written, and meanwhile the next workers format theirs. Each worker reuses
+// one buffer, so the text never lives in memory whole.
+class OrderedWrite {
+ public:
+  OrderedWrite(const CellTable& table, char delimiter, std::FILE* out)
+      : table_(table),
+        format_(delimiter),
+        out_(out),
+        rows_(table.RowCount()),
+        slices_(static_cast<size_t>((rows_ + kSlice - 1) / kSlice)) {}
+
+  size_t Slices() const { return slices_; }
+  int32_t RowsDone() const { return done_.load(); }
+
+  // One worker: takes slices until none is left.
+  void Work() {
+    try {
+      CsvText text;
+      for (size_t i; (i = next_++) < slices_;) {
+        const int32_t begin = static_cast<int32_t>(i) * kSlice;
+        const int32_t end = std::min(rows_, begin + kSlice);
+        bool turn = false;
+        for (int32_t r = begin; r < end; r += kChunk) {
+          format_.Append(table_, r, std::min(end, r + kChunk), text);
+          if (text.Size() >= kFlushBytes && !WriteOut(i, turn, text)) return;
+        }
+        if (!WriteOut(i, turn, text)) return;
+        done_ += end - begin;
+        {
+          std::lock_guard lock(mutex_);
+          turn_ = i + 1;
+        }
+        changed_.notify_all();
+      }
+    } catch (...) {
+      {
+        std::lock_guard lock(mutex_);
+        failed_ = true;
+      }
+      changed_.notify_all();
+      throw;
+    }
   }
-  void Put(char c) { *at++ = c; }
-};
 
-constexpr int32_t kSlice = 16384;
+ private:
+  // Waits for slice i's turn (unless `turn` says it came already) and writes `text`; false
+  // when another worker failed meanwhile.
+  bool WriteOut(size_t i, bool& turn, CsvText& text) {
+    if (!turn) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return turn_ == i || failed_; });
+      if (failed_) return false;
+      turn = true;
+    }
+    const std::string_view bytes = text.View();
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
+      throw std::runtime_error(std::string("write failed: ") + std::strerror(errno));
+    text.Clear();
+    return true;
+  }
+
+  const CellTable& table_;
+  const CsvFormatter format_;
+  std::FILE* const out_;
+  const int32_t rows_;
+  const size_t slices_;
+  std::atomic<size_t> next_{0};
+  std::atomic<int32_t> done_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t turn_ = 0;
+  bool failed_ = false;
+};
 
 }  // namespace
 
 void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* out,
                            const WriteHooks& hooks) {
-  const int32_t rows = table.RowCount();
-  if (rows == 0 || table.ColCount() == 0) return;
-  const size_t slices = static_cast<size_t>((rows + kSlice - 1) / kSlice);
-  ReadAhead<std::string> formatted(slices, WorkerCount(0, slices), [&](size_t i) {
-    std::string text;
-    const int32_t begin = static_cast<int32_t>(i) * kSlice;
-    AppendCsvRows(table, begin, std::min(rows, begin + kSlice), delimiter, text);
-    return text;
-  });
-  for (size_t i = 0; i < slices; ++i) {
-    const std::string text = formatted.Take(i, hooks.pump);
-    if (std::fwrite(text.data(), 1, text.size(), out) != text.size())
-      throw std::runtime_error(std::string("write failed: ") + std::strerror(errno));
-    if (hooks.progress)
-      hooks.progress(static_cast<int32_t>(std::min<int64_t>(rows, int64_t(i + 1) * kSlice)), rows);
-  }
-}
-
-bool WriteTableCsvMapped(const CellTable& table, char delimiter, std::FILE* out,
-                         const WriteHooks& hooks) {
-#ifdef __linux__
-  const int32_t rows = table.RowCount();
-  if (rows == 0 || table.ColCount() == 0) return true;
-  if (std::fflush(out) != 0) return false;
-  const int fd = fileno(out);
-  if (fd < 0 || ::lseek(fd, 0, SEEK_END) != 0) return false;  // only into an empty file
-  const size_t slices = static_cast<size_t>((rows + kSlice - 1) / kSlice);
-  const unsigned threads = WorkerCount(0, slices);
-  auto slice_end = [rows](size_t i) {
-    return static_cast<int32_t>(std::min<int64_t>(rows, int64_t(i + 1) * kSlice));
-  };
-  std::vector<size_t> offsets(slices + 1, 0);
-  ParallelFor(slices, threads, [&](size_t b, size_t e) {
-    for (size_t i = b; i < e; ++i) {
-      CountSink count;
-      FormatCsvRows(table, static_cast<int32_t>(i) * kSlice, slice_end(i), delimiter, count);
-      offsets[i + 1] = count.bytes;
-    }
-  });
-  for (size_t i = 0; i < slices; ++i) offsets[i + 1] += offsets[i];
-  const size_t total = offsets[slices];
-  if (total == 0) return true;
-  if (total > static_cast<size_t>(std::numeric_limits<off_t>::max())) return false;
-  // Reserving every block first turns a full disk into an error here rather than a fault
-  // while the mapping is written.
-  if (::fallocate(fd, 0, 0, static_cast<off_t>(total)) != 0) {
-    const int err = errno;
-    if (err == ENOSPC || err == EDQUOT || err == EFBIG)
-      throw std::runtime_error(std::string("write failed: ") + std::strerror(err));
-    return false;
-  }
-  void* map = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (map == MAP_FAILED) {
-    if (::ftruncate(fd, 0) != 0)
-      throw std::runtime_error(std::string("write failed: ") + std::strerror(errno));
-    return false;
-  }
-  char* const text = static_cast<char*>(map);
-  std::atomic<int64_t> done{0};
-  const auto write = [&] {
-    ParallelFor(slices, threads, [&](size_t b, size_t e) {
-      for (size_t i = b; i < e; ++i) {
-        MemorySink sink{text + offsets[i]};
-        FormatCsvRows(table, static_cast<int32_t>(i) * kSlice, slice_end(i), delimiter, sink);
-        done += slice_end(i) - static_cast<int32_t>(i) * kSlice;
-      }
+  if (table.RowCount() == 0 || table.ColCount() == 0) return;
+  OrderedWrite write(table, delimiter, out);
+  const unsigned workers = WorkerCount(0, write.Slices());
+  const auto work = [&] { ParallelFor(workers, workers, [&](size_t, size_t) { write.Work(); }); };
+  if (hooks.pump || hooks.progress) {
+    RunPumping(work, [&] {
+      if (hooks.pump) hooks.pump();
+      if (hooks.progress) hooks.progress(write.RowsDone(), table.RowCount());
     });
-  };
-  try {
-    if (hooks.pump || hooks.progress) {
-      RunPumping(write, [&] {
-        if (hooks.pump) hooks.pump();
-        if (hooks.progress) hooks.progress(static_cast<int32_t>(done.load()), rows);
-      });
-    } else {
-      write();
-    }
-  } catch (...) {
-    ::munmap(map, total);
-    throw;
+  } else {
+    work();
   }
-  if (::munmap(map, total) != 0)
-    throw std::runtime_error(std::string("write failed: ") + std::strerror(errno));
-  if (hooks.progress) hooks.progress(rows, rows);
-  return true;
-#else
-  (void)table, (void)delimiter, (void)out, (void)hooks;
-  return false;
-#endif
+  if (hooks.progress) hooks.progress(table.RowCount(), table.RowCount());
 }
 
 namespace {
@@ -150,8 +130,7 @@ namespace {
 void WriteInto(const CellTable& table, const fs::path& folder, const fs::path& target,
                const WriteHooks& hooks) {
   TempFile temp(folder);
-  if (!WriteTableCsvMapped(table, ';', temp.Stream(), hooks))
-    WriteTableCsvParallel(table, ';', temp.Stream(), hooks);
+  WriteTableCsvParallel(table, ';', temp.Stream(), hooks);
   temp.RenameOnto(target);
 }
 

@@ -21,18 +21,10 @@ struct WriteHooks {
   std::function<void(int32_t rows_done, int32_t rows_total)> progress;
 };
 
-// WriteTableCsv with the rows formatted on several threads and written in order. Throws
-// std::runtime_error when a write fails.
+// WriteTableCsv with the rows formatted on several threads and written in order, through a
+// few MiB per thread. Throws std::runtime_error when a write fails.
 void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* out,
                            const WriteHooks& hooks = {});
-
-// The same text, formatted by several threads straight into the file behind `out` (empty,
-// open for reading and writing) through a shared mapping, after its blocks were reserved;
-// the stream itself is left untouched. Returns false, having written nothing, where the
-// system or the file system offers no such path; throws std::runtime_error when the disk is
-// full or a write fails.
-bool WriteTableCsvMapped(const CellTable& table, char delimiter, std::FILE* out,
-                         const WriteHooks& hooks = {});
 
 // c:\temp on Windows, /tmp elsewhere.
 std::string DefaultOutputDir();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,50 @@ TEST(CsvExport, QuotesOnlyCellsThatNeedIt) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Export(MakeTable({{c.cell, "z"}})), c.written + ";z\r\n") << c.cell;
+}
+
+// The quoting rule written out byte by byte, to hold the formatter against.
+std::string Reference(const CellTable& t, char delimiter) {
+  std::string out;
+  for (int32_t r = 0; r < t.RowCount() && t.ColCount() > 0; ++r) {
+    for (int32_t c = 0; c < t.ColCount(); ++c) {
+      const std::string_view cell = t.Cell(c, r);
+      if (c > 0) out += delimiter;
+      bool quote = t.ColCount() == 1 && cell.empty();
+      for (const unsigned char b : cell) quote |= b <= 32 || b == '"' || b == delimiter;
+      if (quote) out += '"';
+      for (const char b : cell) out += b == '"' ? std::string("\"\"") : std::string(1, b);
+      if (quote) out += '"';
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+// Random tables, long cells among them (the buffer grows in the middle of a row), against the
+// rule; with another delimiter too.
+TEST(CsvExport, MatchesTheQuotingRuleOnRandomTables) {
+  std::mt19937 random(5);
+  const std::string pieces[] = {"",  "a",    " ",    "\"",   ";",
+                                ",", "x\"y", "\t",   "\r\n", "ä",
+                                "7", "\x01", "\x7f", "\xff", std::string(1, '\0')};
+  for (const char delimiter : {';', ','}) {
+    for (const int32_t cols : {1, 2, 5}) {
+      CellTable t;
+      t.SetColCount(cols);
+      t.SetRowCount(3000);
+      for (int32_t r = 0; r < t.RowCount(); ++r)
+        for (int32_t c = 0; c < cols; ++c) {
+          std::string cell;
+          const int parts = random() % 50 == 0 ? 20000 : static_cast<int>(random() % 4);
+          for (int k = 0; k < parts; ++k) cell += pieces[random() % 15];
+          t.SetCell(c, r, cell);
+        }
+      std::string text;
+      AppendCsvRows(t, 0, t.RowCount(), delimiter, text);
+      ASSERT_EQ(text, Reference(t, delimiter)) << delimiter << " " << cols;
+    }
+  }
 }
 
 TEST(CsvExport, SingleColumnWritesEmptyCellsAsTwoQuotes) {

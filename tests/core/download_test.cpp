@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <random>
+
+#ifdef __unix__
+#include <sys/resource.h>
+#endif
 
 #include "csv_export.h"
 #include "temp_dir.h"
@@ -120,24 +127,20 @@ TEST(Download, ParallelWriterMatchesThePlainOne) {
                   t),
           plain)
           << cols << " x " << rows;
-      // Through the mapping where the file system allows it.
-      ASSERT_EQ(Written(
-                    [](const CellTable& x, char d, std::FILE* f) {
-                      if (!WriteTableCsvMapped(x, d, f)) WriteTableCsvParallel(x, d, f);
-                    },
-                    t),
-                plain)
-          << cols << " x " << rows;
     }
   }
 }
 
-// The mapped writer ends its progress at the whole table and still pumps.
-TEST(Download, MappedWriterReportsProgress) {
+// Slices of long rows are written out in several parts, still in order; progress never
+// goes back, ends at the whole table, and the pump runs meanwhile.
+TEST(Download, ParallelWriterKeepsOrderAndReportsProgress) {
   CellTable t;
-  t.SetColCount(2);
-  t.SetRowCount(100000);
-  for (int32_t r = 0; r < t.RowCount(); ++r) t.SetCell(1, r, "row " + std::to_string(r));
+  t.SetColCount(3);
+  t.SetRowCount(12000);
+  for (int32_t r = 0; r < t.RowCount(); ++r) {
+    t.SetCell(0, r, std::to_string(r));
+    t.SetCell(2, r, std::string(900 + r % 7, r % 3 ? 'x' : '"'));
+  }
   int32_t last_done = -1, last_total = -1;
   bool backwards = false;
   WriteHooks hooks;
@@ -147,23 +150,49 @@ TEST(Download, MappedWriterReportsProgress) {
     last_done = done;
     last_total = total;
   };
+  const std::string text =
+      Written([](const CellTable& x, char d, std::FILE* f) { WriteTableCsv(x, d, f); }, t);
   std::FILE* f = std::tmpfile();
-  if (!WriteTableCsvMapped(t, ';', f, hooks)) {
-    std::fclose(f);
-    GTEST_SKIP() << "no mapped writes here";
-  }
+  WriteTableCsvParallel(t, ';', f, hooks);
   std::fseek(f, 0, SEEK_END);
-  std::string text(static_cast<size_t>(std::ftell(f)), '\0');
+  std::string parallel(static_cast<size_t>(std::ftell(f)), '\0');
   std::rewind(f);
-  EXPECT_EQ(std::fread(text.data(), 1, text.size(), f), text.size());
+  EXPECT_EQ(std::fread(parallel.data(), 1, parallel.size(), f), parallel.size());
   std::fclose(f);
-  std::string expected;
-  AppendCsvRows(t, 0, t.RowCount(), ';', expected);
-  EXPECT_EQ(text, expected);
+  EXPECT_TRUE(parallel == text);
   EXPECT_FALSE(backwards);
   EXPECT_EQ(last_done, t.RowCount());
   EXPECT_EQ(last_total, t.RowCount());
 }
+
+#ifdef __unix__
+// A write that fails half way (here: past the file size limit) leaves the old file as it was,
+// no temporary file and no new listN.csv.
+TEST(Download, FailedWriteKeepsTheOldFile) {
+  CellTable t;
+  t.SetColCount(2);
+  t.SetRowCount(20000);
+  for (int32_t r = 0; r < t.RowCount(); ++r) t.SetCell(1, r, std::string(100, 'a'));
+  TempDir dir;
+  WriteFile(dir / "out.csv", "old content");
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 256 * 1024;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const DownloadResult saved = SaveTableAtomically(t, dir / "out.csv");
+  const DownloadResult downloaded = DownloadTable(t, dir.Path().string());
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(saved.ok);
+  EXPECT_EQ(saved.error, std::string("write failed: ") + std::strerror(EFBIG));
+  EXPECT_FALSE(downloaded.ok);
+  EXPECT_EQ(downloaded.error, saved.error);
+  EXPECT_EQ(ReadFile(dir / "out.csv"), "old content");
+  EXPECT_EQ(Entries(dir.Path()), 1u);
+}
+#endif
 
 }  // namespace
 }  // namespace acctsort::core

@@ -118,6 +118,41 @@ TEST(CsvLarge, HugeQuotedFieldAcrossSplits) {
   EXPECT_EQ(sheet.CellView(3, 1), "last");
 }
 
+// Read from a file, the parsed text is handed back as rows are stored: a late byte that is
+// not UTF-8 must still find the whole text there for the Windows-1252 reading, and a quoted
+// field across the splits must still be parsed again from its start.
+TEST(CsvLarge, FileInManyChunksReadsAsOne) {
+  std::string text;
+  const int rows = 1250000;
+  for (int i = 0; i < rows; ++i)
+    text += std::to_string(i) + ";M\xC3\xBCller;\"q\n" + std::to_string(i % 7) + "\"\n";
+  ASSERT_GT(text.size(), 24u << 20);
+  TempDir dir;
+  for (const bool utf8 : {true, false}) {
+    const char* last = utf8 ? "end;\xC3\xBC\n" : "end;\xFC\n";
+    auto app = CreateApplication();
+    app->Open(dir.Write("many.csv", text + last));
+    Worksheet& sheet = app->Worksheets(1);
+    ASSERT_EQ(sheet.UsedRangeRows(), rows + 1);
+    for (int i : {0, 1, rows / 3, rows / 2, rows - 1}) {
+      EXPECT_EQ(sheet.CellView(i + 1, 1), std::to_string(i));
+      EXPECT_EQ(sheet.CellView(i + 1, 2), utf8 ? "M\xC3\xBCller" : "M\xC3\x83\xC2\xBCller");
+      EXPECT_EQ(sheet.CellView(i + 1, 3), "q\n" + std::to_string(i % 7));
+    }
+    EXPECT_EQ(sheet.CellView(rows + 1, 2), "\xC3\xBC");
+  }
+  std::string field(40u << 20, 'a');
+  for (size_t i = 100; i < field.size(); i += 1000) field[i] = '\n';
+  auto app = CreateApplication();
+  app->Open(dir.Write("quoted.csv", text + "\"" + field + "\";end\nlast;row\n"));
+  Worksheet& sheet = app->Worksheets(1);
+  ASSERT_EQ(sheet.UsedRangeRows(), rows + 2);
+  EXPECT_EQ(sheet.CellView(rows / 2 + 1, 3), "q\n" + std::to_string(rows / 2 % 7));
+  EXPECT_EQ(sheet.CellView(rows + 1, 1), field);
+  EXPECT_EQ(sheet.CellView(rows + 1, 2), "end");
+  EXPECT_EQ(sheet.CellView(rows + 2, 2), "row");
+}
+
 TEST(Csv, RecordWiderThanASheetKeepsItsFirst16384Columns) {
   TempDir dir;
   const std::string wide = "x" + std::string(16383, ';') + "y;lost\r\n";
