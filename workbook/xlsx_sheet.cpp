@@ -20,7 +20,7 @@
 
 #include "cell_value.h"
 #include "parallel.h"
-#include "plain_cell.h"
+#include "plain_elements.h"
 #include "text_encoding.h"
 #include "workbook.h"
 #include "xml_scanner.h"
@@ -40,6 +40,17 @@ std::string_view Trimmed(std::string_view s) {
 
 template <typename T>
 bool ParseWhole(std::string_view s, T& value) {
+  // Most values are a few plain digits: read them here, exactly as from_chars would.
+  if (!s.empty() && s.size() <= 9) {
+    uint32_t n = 0;
+    size_t i = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+      n = n * 10 + static_cast<uint32_t>(s[i] - '0');
+    if (i == s.size()) {
+      value = static_cast<T>(n);
+      return true;
+    }
+  }
   s = Trimmed(s);
   const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
@@ -308,8 +319,6 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   bool capture_ = false, has_value_ = false, needs_earlier_rows_ = false;
 };
 
-std::atomic<bool> plain_cell_path{true};
-
 // The elements open between two rows of an unprefixed worksheet.
 constexpr std::string_view kBetweenRows[] = {"worksheet", "sheetData"};
 
@@ -342,10 +351,6 @@ uint64_t CountLines(std::string_view text) {
 
 }  // namespace
 
-void SetPlainCellPath(bool on) {
-  plain_cell_path.store(on, std::memory_order_relaxed);
-}
-
 void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::string& part,
                    SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
                    SheetData& sheet, const ReadProgress& progress) {
@@ -372,8 +377,7 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
                              : std::make_unique<XmlScanner>(file, part, *segment->handler,
                                                             kBetweenRows, segment->line_base);
     segment->handler->SetReader(segment->scanner.get());
-    if (plain_cell_path.load(std::memory_order_relaxed))
-      segment->scanner->SetShortcut(segment->handler.get());
+    segment->scanner->SetShortcut(segment->handler.get());
     segment->handler->SetColumnCap(sheet.ColumnCap());
     segments.push_back(std::move(segment));
     return segments.back().get();

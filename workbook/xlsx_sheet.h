@@ -17,8 +17,4 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
                    SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
                    SheetData& sheet, const ReadProgress& progress);
 
-// Plain cells are read straight from the bytes unless this is switched off, which tests and
-// fuzzing do to compare both ways.
-void SetPlainCellPath(bool on);
-
 }  // namespace acctsort::workbook

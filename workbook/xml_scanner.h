@@ -63,8 +63,11 @@ class XmlScanner {
   // Like Feed, but takes over the bytes, and afterwards keeps only an unfinished token.
   void Adopt(std::string data);
   void Finish();
-  // Asks `shortcut` at every '<' inside the root element first (nullptr: none).
-  void SetShortcut(XmlShortcut* shortcut) { shortcut_ = shortcut; }
+  // Asks `shortcut` at every '<' inside the root element first (nullptr: none), unless
+  // shortcuts are switched off.
+  void SetShortcut(XmlShortcut* shortcut);
+  // Tests and fuzzing switch shortcuts off to compare both ways (on at the start).
+  static void AllowShortcuts(bool allow);
   // For a shortcut: errors from now on point at `at`, a byte of the xml it was given.
   void Point(const char* at) { token_ = static_cast<size_t>(at - buffer_.data()); }
   // Raises WorkbookError "PART line N: message" for the token being scanned.

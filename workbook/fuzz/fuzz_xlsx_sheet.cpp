@@ -1,6 +1,7 @@
 // The worksheet and shared-string XML of a well-formed package: input is
 // SHEET-XML '\x01' SHARED-STRINGS-XML '\x01' STYLES-XML (later parts optional). The sheet is
-// read with and without the quick path for plain cells: cells and errors must be the same.
+// read with and without the scanner's shortcuts for plain elements: cells and errors must be
+// the same.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "fuzz_package.h"
 #include "sheet_data.h"
 #include "xlsx_reader.h"
-#include "xlsx_sheet.h"
+#include "xml_scanner.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ std::string Package(const std::vector<std::string_view>& parts) {
 }
 
 // Everything the reader yields: the used range and every cell, or the error.
-std::string Read(const std::string& package, bool plainCellPath) {
+std::string Read(const std::string& package, bool shortcuts) {
   using namespace acctsort::workbook;
-  SetPlainCellPath(plainCellPath);
+  XmlScanner::AllowShortcuts(shortcuts);
   FileBytes bytes =
       FuzzInputBytes(reinterpret_cast<const uint8_t*>(package.data()), package.size());
   SheetData sheet("fuzz.xlsx", kMaxSheetRows);

@@ -1,10 +1,10 @@
-// The quick path for plain cells must read exactly what the XML scanner reads: every case is
-// read both ways, and the cells or the error must be the same.
+// The shortcuts for plain cells and plain shared strings must read exactly what the XML
+// scanner reads: every case is read both ways, and the cells or the error must be the same.
 #include <gtest/gtest.h>
 
 #include "package_builder.h"
 #include "sheet_helpers.h"
-#include "xlsx_sheet.h"
+#include "xml_scanner.h"
 
 namespace acctsort::workbook {
 namespace {
@@ -12,15 +12,15 @@ namespace {
 using testing::Grid;
 
 // The cells, one row per line with cells between '|', or "error: REASON".
-std::string Read(const std::string& sheetData, bool plainCellPath) {
+std::string Read(const std::string& sheetData, bool shortcuts,
+                 const std::string& sst = "<si><t>zero</t></si><si><t>one</t></si>") {
   testing::TempDir dir;
   const std::string path = dir.Path("book.xlsx");
   const std::string styles =
       "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
       "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>";
-  testing::WriteZip(
-      path, testing::SimpleWorkbook(sheetData, "<si><t>zero</t></si><si><t>one</t></si>", styles));
-  SetPlainCellPath(plainCellPath);
+  testing::WriteZip(path, testing::SimpleWorkbook(sheetData, sst, styles));
+  XmlScanner::AllowShortcuts(shortcuts);
   std::string out;
   try {
     for (const auto& row : testing::ReadGrid(path)) {
@@ -30,12 +30,11 @@ std::string Read(const std::string& sheetData, bool plainCellPath) {
   } catch (const WorkbookError& e) {
     out = "error: " + e.Reason();
   }
-  SetPlainCellPath(true);
+  XmlScanner::AllowShortcuts(true);
   return out;
 }
 
 TEST(XlsxPlainCells, SameAsTheScanner) {
-  const std::string row = "<row r=\"1\">";
   const char* const cases[] = {
       // Plain cells in every form the quick path takes.
       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" s=\"1\"><v>45000</v></c>"
@@ -80,6 +79,33 @@ TEST(XlsxPlainCells, SameAsTheScanner) {
     EXPECT_EQ(quick, Read(sheetData, false));
     EXPECT_NE(quick, "");
   }
+}
+
+TEST(XlsxPlainSharedStrings, SameAsTheScanner) {
+  const std::string sheetData =
+      "<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row>";
+  const char* const cases[] = {
+      "<si><t>a</t></si><si><t xml:space=\"preserve\"> b </t></si>\n <si><t></t></si>",
+      "<si><t>_x0041__xD83D__xDE00_</t></si><si><t>&amp;&#x42;</t></si><si><t/></si>",
+      "<si><r><t>x</t></r><r><t>y</t></r></si><si><t>k</t><rPh><t>p</t></rPh></si><si><t>c</t>"
+      "</si>",
+      "<si><t>a<si><t>x</t></si>b</t></si><si><t>q<si><t>y</t></si></t></si><si><t>c</t></si>",
+      "<si><t>a</t><si><t>x</t></si></si><si><rPh><si><t>z</t></si></rPh></si><si><t>c</t></si>",
+      "<x:si xmlns:x=\"u\"><x:t>a</x:t></x:si><si x=\"1\"><t>b</t></si><si><t xml:space='preserve'>"
+      "c</t></si>",
+      "<si> <t>a</t></si><si><t >b</t></si><si><t>c</t ></si><!-- d -->",
+      "<si><t>a</t></si><si><t>\xFF</t></si><si><t>c</t></si>",
+      "<si><t>a</t></si><si><t>b</t></s><si><t>c</t></si>",
+      "<si><t>a</t></si><si><t>b&bad;</t></si><si><t>c</t></si>",
+      "<si><t>a</t></si><si><t>b<</t></si><si><t>c</t></si>",
+  };
+  for (const char* sst : cases) {
+    SCOPED_TRACE(sst);
+    const std::string quick = Read(sheetData, true, sst);
+    EXPECT_EQ(quick, Read(sheetData, false, sst));
+    EXPECT_NE(quick, "");
+  }
+  EXPECT_EQ(Read(sheetData, true, cases[0]), "a| b |\n");
 }
 
 TEST(XlsxPlainCells, ReadsWhatTheCellsSay) {

@@ -1,4 +1,4 @@
-#include "plain_cell.h"
+#include "plain_elements.h"
 
 #include <cstdint>
 #include <cstring>
@@ -65,6 +65,24 @@ size_t ReadPlainCell(std::string_view xml, PlainCell& cell) {
   cell.has_value = true;
   cell.end_tag = static_cast<size_t>(p + 4 - begin);
   return static_cast<size_t>(p + 8 - begin);
+}
+
+size_t ReadPlainItem(std::string_view xml, std::string_view& text) {
+  constexpr std::string_view kOpen = "<si><t>", kPreserve = "<si><t xml:space=\"preserve\">";
+  size_t at;
+  if (xml.starts_with(kOpen))
+    at = kOpen.size();
+  else if (xml.starts_with(kPreserve))
+    at = kPreserve.size();
+  else
+    return 0;
+  const char* const begin = xml.data();
+  const char* const end = begin + xml.size();
+  const char* p = begin + at;
+  while (p < end && !kBytes.Is(*p, kTextStop)) ++p;
+  if (end - p < 9 || std::memcmp(p, "</t></si>", 9) != 0) return 0;
+  text = std::string_view(begin + at, static_cast<size_t>(p - begin) - at);
+  return static_cast<size_t>(p + 9 - begin);
 }
 
 }  // namespace acctsort::workbook
