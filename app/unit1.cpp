@@ -97,17 +97,23 @@ void TForm1::ResetWorkingState() {
   files.Clear();
 }
 
+// The commands set their labels and buttons again and again (once per file, too); what did
+// not change is not painted again.
 void TForm1::SetCaption(TLabel* label, const std::string& caption) {
+  if (label->Caption() == caption) return;
   label->SetCaption(caption);
   label->Refresh();
 }
 
 void TForm1::SetEnabled(TButton* button, bool on) {
+  // Its own setting, whatever its parent's.
+  if (button->testAttribute(Qt::WA_ForceDisabled) != on) return;
   button->SetEnabled(on);
   button->Refresh();
 }
 
 void TForm1::SetSortFieldEditable(bool on) {
+  if (EditSF->ReadOnly() == !on) return;
   EditSF->SetReadOnly(!on);
   EditSF->Refresh();
 }

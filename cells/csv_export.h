@@ -42,8 +42,6 @@ class CsvFormatter {
   void Append(const CellTable& table, int32_t begin, int32_t end, CsvText& out) const;
 
  private:
-  // Per byte: 1 when it forces quotes, 2 more for the double quote, which is also doubled.
-  uint8_t kind_[256] = {};
   char delimiter_;
 };
 

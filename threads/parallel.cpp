@@ -46,6 +46,8 @@ void Execute(Task& task) {
   group.finished.notify_all();
 }
 
+thread_local bool is_worker = false;
+
 class Pool {
  public:
   static Pool& Get() {
@@ -77,19 +79,41 @@ class Pool {
     return true;
   }
 
+  void Lend() {
+    {
+      std::lock_guard lock(mutex_);
+      ++lent_;
+    }
+    slot_.notify_all();
+    work_.notify_one();
+  }
+  // A worker that waited idle goes on once the one that ran in its place is done (or idles
+  // too), so no more run than the budget; any other thread goes on at once.
+  void TakeBack() {
+    std::unique_lock lock(mutex_);
+    --lent_;
+    if (is_worker) slot_.wait(lock, [this] { return running_ <= Limit(); });
+  }
+
  private:
-  // The caller of a wait takes part, so the pool keeps one thread fewer than the budget
-  // (but one at least: a window's thread waits without taking part).
+  // The caller of a wait takes part, so no more than one worker fewer than the budget run at
+  // once (but one at least), and one more for every thread that waits idle.
   Pool() { Start(); }
 
   // The workers that can be had: a system out of threads or memory may give fewer, or none.
   void Start() {
     pid_ = ::getpid();
-    const unsigned workers = std::max(1u, ThreadBudget() - 1);
+    running_ = 0;
+    lent_ = 0;
+    const unsigned workers = ThreadBudget();
     try {
       for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Loop(); });
     } catch (const std::exception&) {
     }
+  }
+  size_t Limit() const {
+    const size_t base = std::max<size_t>(1, ThreadBudget() - 1);
+    return std::min(threads_.size(), base + lent_);
   }
 
   // A forked child has this thread only: the workers, and the state of the locks they used,
@@ -97,6 +121,7 @@ class Pool {
   void StartAgainAfterFork() {
     new (&mutex_) std::mutex();
     new (&work_) std::condition_variable();
+    new (&slot_) std::condition_variable();
     new std::vector<std::thread>(std::move(threads_));
     Start();
   }
@@ -110,23 +135,34 @@ class Pool {
   }
 
   void Loop() {
+    is_worker = true;
     for (;;) {
       Task task;
       {
         std::unique_lock lock(mutex_);
-        work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        work_.wait(lock, [this] { return stop_ || (!queue_.empty() && running_ < Limit()); });
         if (queue_.empty()) return;
         task = std::move(queue_.front());
         queue_.pop_front();
+        ++running_;
       }
       Execute(task);
+      {
+        std::lock_guard lock(mutex_);
+        --running_;
+      }
+      slot_.notify_all();
+      work_.notify_one();
     }
   }
 
   std::mutex mutex_;
   std::condition_variable work_;
+  std::condition_variable slot_;  // a worker back from an idle wait waits here for its turn
   std::deque<Task> queue_;
   bool stop_ = false;
+  size_t running_ = 0;  // workers running a task
+  size_t lent_ = 0;     // threads waiting idle (IdleWait)
   std::vector<std::thread> threads_;
   pid_t pid_ = 0;
 };
@@ -174,6 +210,14 @@ unsigned ThreadsForRows(size_t rows) {
   return std::min(8u, WorkerCount(0, std::max<size_t>(1, rows / 8192)));
 }
 
+IdleWait::IdleWait() {
+  Pool::Get().Lend();
+}
+
+IdleWait::~IdleWait() {
+  Pool::Get().TakeBack();
+}
+
 TaskGroup::TaskGroup() : state_(std::make_shared<State>()) {}
 
 TaskGroup::~TaskGroup() {
@@ -206,12 +250,18 @@ void TaskGroup::WaitUntilFewer(size_t count) {
     Execute(task);
   }
   std::unique_lock lock(state_->mutex);
-  state_->finished.wait(lock, [&] { return state_->pending < count; });
+  if (state_->pending >= count) {
+    lock.unlock();
+    IdleWait idle;
+    lock.lock();
+    state_->finished.wait(lock, [&] { return state_->pending < count; });
+  }
   if (std::exception_ptr error = std::exchange(state_->error, nullptr))
     std::rethrow_exception(error);
 }
 
 void TaskGroup::WaitPumping(const std::function<void()>& pump) {
+  IdleWait idle;
   std::unique_lock lock(state_->mutex);
   while (state_->pending != 0) {
     lock.unlock();

@@ -30,6 +30,17 @@ unsigned ThreadsForRows(size_t rows);
 // a large table was freed); does nothing elsewhere.
 void GiveBackFreedMemory();
 
+// While one lives, this thread waits without running tasks, and lends its share of the budget
+// to the pool: one more worker may run meanwhile (a caller pumping a window's events, or
+// waiting for the last slices of its loop, would otherwise leave a CPU idle).
+class IdleWait {
+ public:
+  IdleWait();
+  ~IdleWait();
+  IdleWait(const IdleWait&) = delete;
+  IdleWait& operator=(const IdleWait&) = delete;
+};
+
 // Tasks run on the pool; Wait() returns when all have run, and rethrows the first exception
 // one of them threw. The destructor waits too (and drops the exception).
 class TaskGroup {
@@ -99,6 +110,8 @@ class ReadAhead {
 
   T Take(size_t i, const std::function<void()>& pump) {
     std::unique_lock lock(mutex_);
+    std::optional<IdleWait> idle;
+    if (!done_[i]) idle.emplace();
     while (!done_[i]) {
       if (pump) {
         lock.unlock();
@@ -108,6 +121,7 @@ class ReadAhead {
       }
       changed_.wait_for(lock, std::chrono::milliseconds(50));
     }
+    idle.reset();
     taken_ = i + 1;
     std::exception_ptr error = errors_[i];
     std::optional<T> value = std::move(results_[i]);

@@ -47,7 +47,9 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text)
   const QString qtext = QString::fromStdString(text);
   const QFont& font = CurrentFont();
   const QFontMetrics& metrics = Metrics();
-  const int width = metrics.horizontalAdvance(qtext);
+  // Measuring lays the text out once more; a left-aligned, transparent text needs no width.
+  const bool needs_width = text_style_.Alignment != taLeftJustify || text_style_.Opaque;
+  const int width = needs_width ? metrics.horizontalAdvance(qtext) : 0;
   const int height = metrics.height();
   switch (text_style_.Alignment) {
     case taRightJustify:

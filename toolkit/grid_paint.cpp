@@ -1,4 +1,5 @@
 // Painting: only the cells that intersect the exposed area, then their grid lines.
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
@@ -144,6 +145,25 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     }
   }
   canvas_.EndPaint();
+}
+
+void TStringGrid::changeEvent(QEvent* event) {
+  if (event->type() != QEvent::EnabledChange) {
+    QAbstractScrollArea::changeEvent(event);
+    return;
+  }
+  update(QRegion(rect()).subtracted(QRegion(viewport()->geometry())));
+#if QT_CONFIG(accessibility)
+  QAccessible::State state;
+  state.disabled = true;
+  QAccessibleStateChangeEvent change(this, state);
+  QAccessible::updateAccessibility(&change);
+#endif
+}
+
+bool TStringGrid::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) return true;
+  return QAbstractScrollArea::viewportEvent(event);
 }
 
 // One box per failing pass at most, and none while a box is waiting or open (its own event

@@ -269,6 +269,10 @@ class TStringGrid : public QAbstractScrollArea {
   void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   bool focusNextPrevChild(bool next) override;
+  // The cells look the same enabled or not: an enable change repaints the frame and the
+  // scroll bars, not the cells (a window disables the grid for every command).
+  void changeEvent(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -85,6 +85,28 @@ void AppendNumber(double value, std::string& out) {
   out.append(buf, r.ptr);
 }
 
+bool IsNumberAsWritten(std::string_view text) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  size_t digits = 0;  // significant ones
+  if (text[i] == '0') {
+    if (++i == text.size()) return i == 1;  // "0", but not "-0"
+    if (text[i++] != '.') return false;
+    // %.15g writes 1e-05 from the fifth zero on.
+    for (size_t zeros = 0; i < text.size() && text[i] == '0'; ++i)
+      if (++zeros > 3) return false;
+  } else {
+    for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
+    if (digits == 0 || digits > 15) return false;
+    if (i == text.size()) return true;
+    if (text[i++] != '.') return false;
+  }
+  const size_t fraction = i;
+  for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
+  return i == text.size() && i > fraction && text[i - 1] != '0' && digits <= 15;
+}
+
 namespace {
 
 // Days since 1970-01-01 to a civil date (proleptic Gregorian).
@@ -101,9 +123,11 @@ void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
   y += m <= 2;
 }
 
-void Append2(unsigned v, std::string& out) {
-  out.push_back(static_cast<char>('0' + v / 10 % 10));
-  out.push_back(static_cast<char>('0' + v % 10));
+// Two digits of `v` at `at`.
+char* Put2(unsigned v, char* at) {
+  at[0] = static_cast<char>('0' + v / 10 % 10);
+  at[1] = static_cast<char>('0' + v % 10);
+  return at + 2;
 }
 
 }  // namespace
@@ -117,6 +141,8 @@ void AppendDate(double serial, bool date1904, DateKind kind, std::string& out) {
   const int64_t seconds = std::llround(serial * 86400.0);
   int64_t days = seconds / 86400;
   const int64_t secs = seconds % 86400;
+  char text[20];  // "YYYY-MM-DD HH:MM:SS"
+  char* p = text;
   if (kind != DateKind::kTime) {
     int64_t y;
     unsigned m, d;
@@ -135,21 +161,25 @@ void AppendDate(double serial, bool date1904, DateKind kind, std::string& out) {
       return;
     }
     const unsigned yy = static_cast<unsigned>(y);
-    Append2(yy / 100, out);
-    Append2(yy % 100, out);
-    out.push_back('-');
-    Append2(m, out);
-    out.push_back('-');
-    Append2(d, out);
-    if (kind == DateKind::kDate) return;
-    out.push_back(' ');
+    p = Put2(yy / 100, p);
+    p = Put2(yy % 100, p);
+    *p++ = '-';
+    p = Put2(m, p);
+    *p++ = '-';
+    p = Put2(d, p);
+    if (kind == DateKind::kDate) {
+      out.append(text, p);
+      return;
+    }
+    *p++ = ' ';
   }
   const unsigned s = static_cast<unsigned>(secs);
-  Append2(s / 3600, out);
-  out.push_back(':');
-  Append2(s / 60 % 60, out);
-  out.push_back(':');
-  Append2(s % 60, out);
+  p = Put2(s / 3600, p);
+  *p++ = ':';
+  p = Put2(s / 60 % 60, p);
+  *p++ = ':';
+  p = Put2(s % 60, p);
+  out.append(text, p);
 }
 
 }  // namespace acctsort::workbook

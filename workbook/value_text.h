@@ -18,6 +18,10 @@ DateKind DateKindOfBuiltin(uint32_t id);
 
 // C-locale %.15g with negative zero written as 0. Appends to `out`.
 void AppendNumber(double value, std::string& out);
+// True when `text` is what AppendNumber writes for the number it reads as: a plain decimal of
+// at most 15 significant digits without exponent, leading or trailing zeros, or a sign on
+// zero, and with at most three zeros between the point and the first digit.
+bool IsNumberAsWritten(std::string_view text);
 // A date serial as ISO text rounded to the second; falls back to AppendNumber for serials no
 // calendar date belongs to (negative, past 9999-12-31).
 void AppendDate(double serial, bool date1904, DateKind kind, std::string& out);

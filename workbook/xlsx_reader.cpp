@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "plain_elements.h"
 #include "shared_strings.h"
 #include "text_encoding.h"
 #include "value_text.h"
@@ -23,9 +24,30 @@
 
 namespace acctsort::workbook {
 namespace {
-class SharedStringsHandler final : public XmlScanHandler {
+class SharedStringsHandler final : public XmlScanHandler, public XmlShortcut {
  public:
   explicit SharedStringsHandler(SharedStrings& table) : table_(table) {}
+
+  // Plain items, read without the scanner; what the scanner would report for them.
+  size_t Take(std::string_view xml) override {
+    if (phonetic_ != 0) return 0;
+    size_t taken = 0;
+    std::string_view text;
+    while (const size_t length = ReadPlainItem(xml.substr(taken), text)) {
+      text_.assign(text);
+      if (text.find("_x") == std::string_view::npos) {
+        Add(text);
+      } else {
+        decoded_.clear();
+        AppendUnescaped(text, decoded_);
+        Add(decoded_);
+      }
+      in_item_ = capture_ = false;
+      taken += length;
+      if (taken == xml.size() || xml[taken] != '<') break;
+    }
+    return taken;
+  }
 
   void StartElement(std::string_view local, std::span<const XmlAttribute>) override {
     if (local == "si") {
@@ -45,8 +67,7 @@ class SharedStringsHandler final : public XmlScanHandler {
     } else if (local == "si") {
       decoded_.clear();
       AppendUnescaped(text_, decoded_);
-      if (!IsValidUtf8(decoded_)) throw std::runtime_error("invalid UTF-8 in a shared string");
-      table_.Add(decoded_);
+      Add(decoded_);
       in_item_ = false;
     }
   }
@@ -55,6 +76,11 @@ class SharedStringsHandler final : public XmlScanHandler {
   }
 
  private:
+  void Add(std::string_view text) {
+    if (!IsValidUtf8(text)) throw std::runtime_error("invalid UTF-8 in a shared string");
+    table_.Add(text);
+  }
+
   SharedStrings& table_;
   std::string text_;
   std::string decoded_;
@@ -69,6 +95,7 @@ void ParseSharedStrings(const FileBytes& bytes, const std::string& file, const s
     ZipArchive zip(bytes.begin(), bytes.size, file);  // libzip handles are not shared
     SharedStringsHandler handler(table);
     XmlScanner reader(file, part, handler);
+    reader.SetShortcut(&handler);
     zip.Stream(part, [&](const char* data, size_t size) {
       reader.Feed(data, size);
       return !table.Cancelled();

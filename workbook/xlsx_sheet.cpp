@@ -20,6 +20,7 @@
 
 #include "cell_value.h"
 #include "parallel.h"
+#include "plain_elements.h"
 #include "text_encoding.h"
 #include "workbook.h"
 #include "xml_scanner.h"
@@ -39,6 +40,17 @@ std::string_view Trimmed(std::string_view s) {
 
 template <typename T>
 bool ParseWhole(std::string_view s, T& value) {
+  // Most values are a few plain digits: read them here, exactly as from_chars would.
+  if (!s.empty() && s.size() <= 9) {
+    uint32_t n = 0;
+    size_t i = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+      n = n * 10 + static_cast<uint32_t>(s[i] - '0');
+    if (i == s.size()) {
+      value = static_cast<T>(n);
+      return true;
+    }
+  }
   s = Trimmed(s);
   const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
@@ -56,7 +68,7 @@ CellType TypeOf(std::string_view v) {
   return CellType::kNumber;
 }
 
-class SheetHandler final : public XmlScanHandler {
+class SheetHandler final : public XmlScanHandler, public XmlShortcut {
  public:
   // `midSheetData`: scanning starts between two rows of <sheetData>.
   // Memory budget: the row blocks of all segments together may take `budget` bytes.
@@ -121,7 +133,7 @@ class SheetHandler final : public XmlScanHandler {
       } else if (local == "is") {
         in_inline_ = false;
       } else if (local == "c") {
-        if (has_value_) EndCell();
+        if (has_value_) EndCell(value_);
         in_cell_ = false;
       }
       return;
@@ -141,6 +153,29 @@ class SheetHandler final : public XmlScanHandler {
 
   void Text(std::string_view text) override {
     if (capture_) value_.append(text);
+  }
+
+  // Plain cells in a row, read without the scanner; what the scanner would report for them.
+  size_t Take(std::string_view xml) override {
+    if (!in_data_ || !in_row_ || in_cell_) return 0;
+    size_t taken = 0;
+    PlainCell cell;
+    while (const size_t length = ReadPlainCell(xml.substr(taken), cell)) {
+      reader_->Point(xml.data() + taken);
+      column_ = next_column_;
+      type_ = cell.type.data() ? TypeOf(cell.type) : CellType::kNumber;
+      style_ = 0;
+      if (cell.ref.data()) column_ = ParseColumn(cell.ref);
+      if (cell.style.data() && !ParseWhole(cell.style, style_)) style_ = 0;
+      next_column_ = column_ + 1;
+      if (cell.has_value) {
+        reader_->Point(xml.data() + taken + cell.end_tag);
+        EndCell(cell.value);
+      }
+      taken += length;
+      if (taken == xml.size() || xml[taken] != '<') break;
+    }
+    return taken;
   }
 
  private:
@@ -199,7 +234,7 @@ class SheetHandler final : public XmlScanHandler {
     return column - 1;
   }
 
-  void EndCell() {
+  void EndCell(std::string_view value) {
     if (column_ >= static_cast<uint32_t>(kMaxSheetColumns))
       reader_->Fail("cell beyond column 16384");
     std::string& out = builder_.Scratch();
@@ -207,17 +242,17 @@ class SheetHandler final : public XmlScanHandler {
     switch (type_) {
       case CellType::kShared: {
         uint32_t index = 0;
-        if (!ParseWhole(std::string_view(value_), index))
-          reader_->Fail("bad shared string index \"" + value_ + "\"");
+        if (!ParseWhole(value, index))
+          reader_->Fail("bad shared string index \"" + std::string(value) + "\"");
         AppendCellText(CellValue::Text(strings_.Get(index, file_, seen_strings_)), out);
         break;
       }
       case CellType::kString:
       case CellType::kInline:
-        AppendUnescaped(value_, out);
+        AppendUnescaped(value, out);
         break;
       case CellType::kBool: {
-        const std::string_view v = Trimmed(value_);
+        const std::string_view v = Trimmed(value);
         const bool isTrue = v == "1" || v == "true";
         AppendCellText(
             isTrue || v == "0" || v == "false" ? CellValue::Boolean(isTrue) : CellValue::Text(v),
@@ -225,17 +260,20 @@ class SheetHandler final : public XmlScanHandler {
         break;
       }
       case CellType::kError:
-        AppendCellText(CellValue::Error(value_), out);
+        AppendCellText(CellValue::Error(value), out);
         break;
       case CellType::kDate:
-        AppendIsoDate(out);
+        AppendIsoDate(value, out);
         break;
       case CellType::kNumber: {
-        if (Trimmed(value_).empty()) break;
-        double number;
-        if (!ParseWhole(std::string_view(value_), number))
-          reader_->Fail("bad number \"" + value_ + "\"");
         const DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
+        if (kind == DateKind::kNone && IsNumberAsWritten(value)) {
+          out.append(value);
+          break;
+        }
+        if (Trimmed(value).empty()) break;
+        double number;
+        if (!ParseWhole(value, number)) reader_->Fail("bad number \"" + std::string(value) + "\"");
         AppendCellText(CellValue::Number(number, kind, date1904_), out);
         break;
       }
@@ -250,8 +288,8 @@ class SheetHandler final : public XmlScanHandler {
   }
 
   // t="d": "YYYY-MM-DD[THH:MM:SS...]" shown by the cell's format, or by what it holds.
-  void AppendIsoDate(std::string& out) {
-    const std::string_view v = Trimmed(value_);
+  void AppendIsoDate(std::string_view value, std::string& out) {
+    const std::string_view v = Trimmed(value);
     const std::string_view date = v.substr(0, std::min<size_t>(v.size(), 10));
     const std::string_view time = v.size() >= 19 && v[10] == 'T' ? v.substr(11, 8) : "";
     DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
@@ -339,6 +377,7 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
                              : std::make_unique<XmlScanner>(file, part, *segment->handler,
                                                             kBetweenRows, segment->line_base);
     segment->handler->SetReader(segment->scanner.get());
+    segment->scanner->SetShortcut(segment->handler.get());
     segment->handler->SetColumnCap(sheet.ColumnCap());
     segments.push_back(std::move(segment));
     return segments.back().get();

@@ -1,6 +1,7 @@
 #include "xml_scanner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "text_encoding.h"
@@ -35,6 +36,8 @@ size_t FindByte(const char* data, size_t from, size_t size, char c) {
   return hit ? static_cast<size_t>(static_cast<const char*>(hit) - data) : size;
 }
 
+std::atomic<bool> shortcuts_allowed{true};
+
 uint64_t CountLines(const char* begin, const char* end) {
   uint64_t n = 0;
   while (const void* lf = std::memchr(begin, '\n', static_cast<size_t>(end - begin))) {
@@ -63,6 +66,14 @@ XmlScanner::XmlScanner(std::string file, std::string part, XmlScanHandler& handl
   }
   lines_ = lineBase;
   started_ = root_seen_ = true;
+}
+
+void XmlScanner::AllowShortcuts(bool allow) {
+  shortcuts_allowed.store(allow, std::memory_order_relaxed);
+}
+
+void XmlScanner::SetShortcut(XmlShortcut* shortcut) {
+  shortcut_ = shortcuts_allowed.load(std::memory_order_relaxed) ? shortcut : nullptr;
 }
 
 bool XmlScanner::Between(std::span<const std::string_view> open) const {
@@ -126,6 +137,13 @@ void XmlScanner::Scan(bool final) {
     token_ = pos_;
     if (buffer_[pos_] != '<') {
       if (!ScanText(FindByte(buffer_.data(), pos_, buffer_.size(), '<'), final)) return;
+    } else if (shortcut_ && !name_ends_.empty()) {
+      const size_t taken =
+          shortcut_->Take(std::string_view(buffer_.data() + pos_, buffer_.size() - pos_));
+      if (taken != 0)
+        pos_ += taken;
+      else if (!ScanMarkup(final))
+        return;
     } else if (!ScanMarkup(final)) {
       return;
     }

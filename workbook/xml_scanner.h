@@ -30,6 +30,17 @@ class XmlScanHandler {
   virtual void Text(std::string_view text) = 0;
 };
 
+// Lets a handler read some elements straight from the bytes, for speed.
+class XmlShortcut {
+ public:
+  virtual ~XmlShortcut() = default;
+  // `xml` starts with '<' inside the root element and runs to the end of the bytes at hand.
+  // Returns how many bytes were taken (0: none). Whatever is taken must be whole elements
+  // and text that the handler reports exactly as the scanner would have, errors included
+  // (raised through XmlScanner::Fail after XmlScanner::Point).
+  virtual size_t Take(std::string_view xml) = 0;
+};
+
 // The value of the attribute named `local`, or nullptr data when there is none.
 inline std::string_view FindAttribute(std::span<const XmlAttribute> attributes,
                                       std::string_view local) {
@@ -52,6 +63,13 @@ class XmlScanner {
   // Like Feed, but takes over the bytes, and afterwards keeps only an unfinished token.
   void Adopt(std::string data);
   void Finish();
+  // Asks `shortcut` at every '<' inside the root element first (nullptr: none), unless
+  // shortcuts are switched off.
+  void SetShortcut(XmlShortcut* shortcut);
+  // Tests and fuzzing switch shortcuts off to compare both ways (on at the start).
+  static void AllowShortcuts(bool allow);
+  // For a shortcut: errors from now on point at `at`, a byte of the xml it was given.
+  void Point(const char* at) { token_ = static_cast<size_t>(at - buffer_.data()); }
   // Raises WorkbookError "PART line N: message" for the token being scanned.
   [[noreturn]] void Fail(const std::string& message) const;
 
@@ -69,6 +87,7 @@ class XmlScanner {
   std::string file_;
   std::string part_;
   XmlScanHandler& handler_;
+  XmlShortcut* shortcut_ = nullptr;
   std::string buffer_;
   size_t pos_ = 0;      // next unscanned byte of buffer_
   size_t token_ = 0;    // start of the token being scanned, for error lines

@@ -1,8 +1,12 @@
 #include "zip_archive.h"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "workbook.h"
 
@@ -59,6 +63,22 @@ std::string ZipArchive::ReadAll(const std::string& name) const {
   return out;
 }
 
+namespace {
+
+constexpr size_t kPiece = 1u << 20;
+
+// Hands `sink` one piece, after the check against zip bombs.
+bool Deliver(const std::string& file, const std::string& name, uint64_t compressed,
+             uint64_t& inflated, const char* data, size_t size,
+             const std::function<bool(const char*, size_t)>& sink) {
+  inflated += size;
+  if (inflated > ZipArchive::kRatioFreeBytes && inflated / ZipArchive::kMaxRatio > compressed)
+    throw WorkbookError(file, name + ": inflates out of proportion to its size (zip bomb?)");
+  return sink(data, size);
+}
+
+}  // namespace
+
 void ZipArchive::Stream(const std::string& name,
                         const std::function<bool(const char*, size_t)>& sink) const {
   const int64_t index = Locate(name);
@@ -67,13 +87,19 @@ void ZipArchive::Stream(const std::string& name,
   if (zip_stat_index(archive_, static_cast<uint64_t>(index), 0, &st) != 0)
     throw WorkbookError(file_, name + ": unreadable zip entry");
   const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(
-      zip_fopen_index(archive_, static_cast<uint64_t>(index), 0), zip_fclose);
-  if (!entry) {
-    throw WorkbookError(file_, name + ": cannot open zip entry (" +
-                                   zip_error_strerror(zip_get_error(archive_)) + ")");
+  // Plain deflated parts, nearly all of them, are inflated here rather than by the archive
+  // library, which is much faster at it. Every other kind is left to the library, and so is a
+  // part that fails here: the library then tells what is wrong with it in its own words.
+  const bool own = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+                   (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE &&
+                   (st.valid & ZIP_STAT_CRC) && compressed > 0;
+  uint64_t delivered = 0;
+  if (own) {
+    const std::optional<uint64_t> failed = Inflate(name, index, compressed, st.crc, sink);
+    if (!failed) return;
+    delivered = *failed;
   }
-  constexpr size_t kPiece = 1u << 20;
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(Open(name, index, 0), zip_fclose);
   std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
   uint64_t inflated = 0;
   for (;;) {
@@ -83,11 +109,81 @@ void ZipArchive::Stream(const std::string& name,
                                      zip_error_strerror(zip_file_get_error(entry.get())) + ")");
     }
     if (n == 0) break;
-    inflated += static_cast<uint64_t>(n);
-    if (inflated > kRatioFreeBytes && inflated / kMaxRatio > compressed)
-      throw WorkbookError(file_, name + ": inflates out of proportion to its size (zip bomb?)");
-    if (!sink(buffer.get(), static_cast<size_t>(n))) break;
+    // What the sink has had already is read again only to come to the same place.
+    const uint64_t skip = std::min<uint64_t>(delivered, static_cast<uint64_t>(n));
+    delivered -= skip;
+    inflated += skip;
+    if (skip == static_cast<uint64_t>(n)) continue;
+    if (!Deliver(file_, name, compressed, inflated, buffer.get() + skip,
+                 static_cast<size_t>(static_cast<uint64_t>(n) - skip), sink))
+      break;
   }
+}
+
+zip_file_t* ZipArchive::Open(const std::string& name, int64_t index, int flags) const {
+  zip_file_t* entry = zip_fopen_index(archive_, static_cast<uint64_t>(index), flags);
+  if (!entry) {
+    throw WorkbookError(file_, name + ": cannot open zip entry (" +
+                                   zip_error_strerror(zip_get_error(archive_)) + ")");
+  }
+  return entry;
+}
+
+// Inflates the raw deflate stream of the entry up to the stream's end or the end of its data,
+// whichever comes first, as the library would. Returns the bytes handed to `sink` when the part
+// could not be read through or its CRC is wrong, and nothing when it went through.
+std::optional<uint64_t> ZipArchive::Inflate(
+    const std::string& name, int64_t index, uint64_t compressed, uint32_t crc,
+    const std::function<bool(const char*, size_t)>& sink) const {
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(Open(name, index, ZIP_FL_COMPRESSED),
+                                                          zip_fclose);
+  constexpr size_t kInput = 256u << 10;
+  std::unique_ptr<inflate_state> state = std::make_unique<inflate_state>();
+  isal_inflate_init(state.get());
+  std::unique_ptr<uint8_t[]> input = std::make_unique_for_overwrite<uint8_t[]>(kInput);
+  std::unique_ptr<uint8_t[]> buffer = std::make_unique_for_overwrite<uint8_t[]>(kPiece);
+  uint64_t left = compressed;
+  uint64_t inflated = 0;
+  uint32_t sum = 0;
+  bool done = false;
+  while (!done) {
+    state->next_out = buffer.get();
+    state->avail_out = kPiece;
+    bool broken = false;
+    while (state->avail_out > 0) {
+      if (state->avail_in == 0 && left > 0) {
+        const zip_int64_t n = zip_fread(entry.get(), input.get(), std::min<uint64_t>(left, kInput));
+        if (n < 0) return inflated;
+        left = n == 0 ? 0 : left - static_cast<uint64_t>(n);
+        state->next_in = input.get();
+        state->avail_in = static_cast<uint32_t>(n);
+      }
+      const uint32_t room = state->avail_out;
+      const uint32_t unread = state->avail_in;
+      if (isal_inflate(state.get()) < 0) {
+        broken = true;
+        break;
+      }
+      if (state->block_state == ISAL_BLOCK_FINISH) {
+        done = true;
+        break;
+      }
+      if (state->avail_out == room && state->avail_in == unread) {
+        // A stream cut short ends where its data does; one stuck with data left is damaged.
+        done = unread == 0;
+        broken = !done;
+        break;
+      }
+    }
+    const size_t size = kPiece - state->avail_out;
+    sum = crc32_gzip_refl(sum, buffer.get(), size);
+    if (size > 0 && !Deliver(file_, name, compressed, inflated,
+                             reinterpret_cast<const char*>(buffer.get()), size, sink))
+      return std::nullopt;
+    if (broken) return inflated;
+  }
+  if (sum != crc) return inflated;
+  return std::nullopt;
 }
 
 }  // namespace acctsort::workbook

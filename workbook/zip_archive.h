@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 struct zip;
+struct zip_file;
 
 namespace acctsort::workbook {
 
@@ -34,6 +36,10 @@ class ZipArchive {
 
  private:
   int64_t Locate(const std::string& name) const;
+  zip_file* Open(const std::string& name, int64_t index, int flags) const;
+  std::optional<uint64_t> Inflate(
+      const std::string& name, int64_t index, uint64_t compressed, uint32_t crc,
+      const std::function<bool(const char* data, size_t size)>& sink) const;
 
   std::string file_;
   zip* archive_ = nullptr;

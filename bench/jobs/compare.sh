@@ -175,3 +175,7 @@ for n in $cores_list; do
     echo "| big CSV peak, MB | ${peak[base.big]} | ${peak[change.big]} | <= 1024 | $(verdict "${peak[change.big]}" 1024) |"
   fi
 done
+# With WINDOW=1, the window against the command line on the same files and cores.
+if [ -n "${WINDOW:-}" ]; then
+  CORES="$cores_list" BUILD="$build" RUNS="$runs" "$root/bench/window/compare.sh" "$data"
+fi

@@ -2,13 +2,24 @@
 // Check and Sort, Download, a scroll to the middle with its repaint, and Clear List. The open
 // dialog and the message boxes are answered without showing them.
 //
-//   bench_window [--runs N] [--sort N] FILE...      medians over N runs (default 3)
+//   bench_window [--runs N] [--sort N] [--csv] [--events] [--output-dir DIR]
+//                [--screenshot PNG] FILE...
+//
+// Prints, like job_phases, one "NAME cpu X s wall Y s" line per command (medians over N runs,
+// default 1; CPU is user + system time of all threads), then the peak resident set. --csv
+// picks the CSV radio button before Open; --events times the events the window handled in
+// each command and counts every widget's paints; --output-dir keeps the last run's listN.csv there;
+// --screenshot saves the window as it shows the sorted table, scrolled to the middle.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +38,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // The resident set now, from /proc (0 where there is none).
 double ResidentMiB() {
   std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -44,12 +62,43 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Times the events the window handles (outermost deliveries only, so a paint inside an update
+// request counts once), and counts the paints of every widget.
+class BenchApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool counting = false;
+  long events = 0;
+  double event_seconds = 0;
+  std::map<std::string, long> paints;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (!counting) return QApplication::notify(receiver, event);
+    if (event->type() == QEvent::Paint)
+      ++paints[receiver->objectName().isEmpty() ? receiver->metaObject()->className()
+                                                : receiver->objectName().toStdString()];
+    if (depth_ > 0) return QApplication::notify(receiver, event);
+    ++events;
+    ++depth_;
+    const auto start = Clock::now();
+    const bool done = QApplication::notify(receiver, event);
+    event_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    --depth_;
+    return done;
+  }
+
+ private:
+  int depth_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int runs = 3;
+  int runs = 1;
+  bool csv = false, count_events = false;
   std::string sort_field = "3";
+  std::filesystem::path kept;
+  QString screenshot;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -57,16 +106,30 @@ int main(int argc, char** argv) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--sort" && i + 1 < argc) {
       sort_field = argv[++i];
+    } else if (arg == "--output-dir" && i + 1 < argc) {
+      kept = std::filesystem::absolute(argv[++i]);
+    } else if (arg == "--screenshot" && i + 1 < argc) {
+      screenshot = QString::fromLocal8Bit(argv[++i]);
+    } else if (arg == "--csv") {
+      csv = true;
+    } else if (arg == "--events") {
+      count_events = true;
     } else {
       files.push_back(std::filesystem::absolute(arg).string());
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "usage: bench_window [--runs N] [--sort N] FILE...\n");
+    std::fprintf(stderr,
+                 "usage: bench_window [--runs N] [--sort N] [--csv] [--events] "
+                 "[--output-dir DIR] [--screenshot PNG] FILE...\n");
     return 2;
   }
 
-  QApplication app(argc, argv);
+  const double start_cpu = CpuSeconds();
+  const auto start_wall = Clock::now();
+  BenchApplication app(argc, argv);
+  app.counting = count_events;
+  std::setlocale(LC_NUMERIC, "C");  // the figures, whatever the session's locale
   acctsort::grids::RegisterGridClasses();
   RegisterControlClasses();
   const std::filesystem::path out =
@@ -81,15 +144,34 @@ int main(int argc, char** argv) {
 
   TForm1 form(out.string());
   form.show();
-  std::map<std::string, std::vector<double>> times;
+  ProcessMessages();
+  std::printf("%-10s cpu %7.3f s wall %7.3f s\n", "start", CpuSeconds() - start_cpu,
+              std::chrono::duration<double>(Clock::now() - start_wall).count());
+  struct Times {
+    std::vector<double> cpu, wall;
+    long events = 0;
+    double event_seconds = 0;
+    std::map<std::string, long> paints;
+  };
+  std::map<std::string, Times> times;
   const char* phases[] = {"open", "import", "sort", "download", "scroll", "clear"};
   int rows = 0;
   for (int run = 0; run < runs; ++run) {
     auto timed = [&](const char* phase, auto&& step) {
-      const auto start = Clock::now();
+      const long events = app.events;
+      const double event_seconds = app.event_seconds;
+      app.paints.clear();
+      const double cpu = CpuSeconds();
+      const auto wall = Clock::now();
       step();
-      times[phase].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      Times& t = times[phase];
+      t.wall.push_back(std::chrono::duration<double>(Clock::now() - wall).count());
+      t.cpu.push_back(CpuSeconds() - cpu);
+      t.events = app.events - events;
+      t.event_seconds = app.event_seconds - event_seconds;
+      t.paints = app.paints;
     };
+    if (csv) form.RB2->SetChecked(true);
     timed("open", [&] { form.ButtonOpen->click(); });
     timed("import", [&] { form.ButtonImp->click(); });
     rows = form.StringGrid1->RowCount();
@@ -100,6 +182,16 @@ int main(int argc, char** argv) {
       form.StringGrid1->SetTopRow(rows / 2);
       form.StringGrid1->repaint();
     });
+    if (run + 1 == runs && !screenshot.isEmpty()) {
+      // What the window's backing store holds, as painted by the commands, not painted afresh.
+      ProcessMessages();
+      form.screen()->grabWindow(form.winId()).save(screenshot);
+    }
+    if (run + 1 == runs && !kept.empty()) {
+      std::filesystem::create_directories(kept);
+      for (const auto& entry : std::filesystem::directory_iterator(out))
+        std::filesystem::rename(entry.path(), kept / entry.path().filename());
+    }
     timed("clear", [&] { form.ButtonClearList->click(); });
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
@@ -114,11 +206,19 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("window: %zu file(s), %d grid rows, median of %d run(s)\n", files.size(), rows, runs);
-  for (const char* phase : phases) std::printf("  %-9s %8.3f s\n", phase, Median(times[phase]));
-  std::printf("  peak RSS %.0f MiB\n", usage.ru_maxrss / 1024.0);
-  std::printf("  RSS after Clear List %.0f MiB\n", after_clear);
+  for (const char* phase : phases) {
+    const Times& t = times[phase];
+    std::printf("%-10s cpu %7.3f s wall %7.3f s", phase, Median(t.cpu), Median(t.wall));
+    std::printf("\n");
+    if (!count_events) continue;
+    std::printf("  %ld events handled in %.3f s; paints:", t.events, t.event_seconds);
+    for (const auto& [name, count] : t.paints) std::printf(" %s %ld", name.c_str(), count);
+    std::printf("\n");
+  }
+  std::printf("peak RSS %.0f MiB\n", usage.ru_maxrss / 1024.0);
+  std::printf("RSS after Clear List %.0f MiB\n", after_clear);
   for (const std::string& m : messages) {
-    if (m.rfind("Data successfully", 0) != 0) std::printf("  message: %s\n", m.c_str());
+    if (m.rfind("Data successfully", 0) != 0) std::printf("message: %s\n", m.c_str());
   }
   std::filesystem::remove_all(out);
   return 0;

@@ -103,6 +103,24 @@ TEST(CsvExport, MatchesTheQuotingRuleOnRandomTables) {
   }
 }
 
+// Every byte value at every place of cells up to a few words long, among plain and high bytes.
+TEST(CsvExport, FindsEveryByteThatForcesQuotesWherever) {
+  CellTable t;
+  t.SetColCount(2);
+  for (const char filler : {'a', '\xff'})
+    for (size_t size = 1; size <= 17; ++size)
+      for (size_t at = 0; at < size; ++at)
+        for (int b = 0; b < 256; ++b) {
+          std::string cell(size, filler);
+          cell[at] = static_cast<char>(b);
+          t.SetRowCount(t.RowCount() + 1);
+          t.SetCell(0, t.RowCount() - 1, cell);
+        }
+  std::string text;
+  AppendCsvRows(t, 0, t.RowCount(), ';', text);
+  EXPECT_TRUE(text == Reference(t, ';'));
+}
+
 TEST(CsvExport, SingleColumnWritesEmptyCellsAsTwoQuotes) {
   EXPECT_EQ(Export(MakeTable({{"a"}, {""}, {"b c"}})), "a\r\n\"\"\r\n\"b c\"\r\n");
 }

@@ -35,16 +35,18 @@ TEST(Pool, EveryFailureOfASliceComesBackToTheCaller) {
 TEST(Pool, NestedLoopsStayWithinTheBudget) {
   std::atomic<int> running{0}, most{0};
   std::atomic<int64_t> sum{0};
-  ParallelFor(16, 0, [&](size_t, size_t) {
-    ParallelFor(64, 0, [&](size_t begin, size_t end) {
-      const int now = ++running;
-      int seen = most.load();
-      while (now > seen && !most.compare_exchange_weak(seen, now)) {
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-      sum += static_cast<int64_t>(end - begin);
-      --running;
-    });
+  ParallelFor(16, 0, [&](size_t outer_begin, size_t outer_end) {
+    for (size_t i = outer_begin; i < outer_end; ++i) {
+      ParallelFor(64, 0, [&](size_t begin, size_t end) {
+        const int now = ++running;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        sum += static_cast<int64_t>(end - begin);
+        --running;
+      });
+    }
   });
   EXPECT_EQ(sum, 16 * 64);
   EXPECT_LE(most, static_cast<int>(ThreadBudget()));
@@ -76,6 +78,34 @@ TEST(Pool, RunPumpingPumpsUntilTheWorkIsDoneAndRethrows) {
   EXPECT_TRUE(done);
   EXPECT_GE(pumps, 2);
   EXPECT_THROW(RunPumping([] { throw std::runtime_error("x"); }, [] {}), std::runtime_error);
+}
+
+// A thread that only pumps (a window's, or one waiting for files read ahead) lends its share:
+// the work it waits for still gets every CPU of the budget at once.
+TEST(Pool, AThreadWaitingIdleLendsItsShare) {
+  const int budget = static_cast<int>(ThreadBudget());
+  std::atomic<int> running{0}, most{0};
+  const auto all_at_once = [&](size_t, size_t) {
+    const int now = ++running;
+    int seen = most.load();
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+    // Each slice stays until all run side by side, or long enough to tell that they cannot.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (running < budget && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    --running;
+  };
+  RunPumping([&] { ParallelFor(budget, budget, all_at_once); }, [] {});
+  EXPECT_EQ(most, budget);
+
+  most = 0;
+  ReadAhead<int> ahead(1, 1, [&](size_t) {
+    ParallelFor(budget, budget, all_at_once);
+    return 0;
+  });
+  ahead.Take(0, [] {});
+  EXPECT_EQ(most, budget);
 }
 
 }  // namespace

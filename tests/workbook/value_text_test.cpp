@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "cell_value.h"
 #include "sheet_helpers.h"
@@ -77,6 +78,74 @@ TEST(AppendNumber, FifteenSignificantDigits) {
     std::string out;
     AppendNumber(c.value, out);
     EXPECT_EQ(out, c.text) << c.value;
+  }
+}
+
+// Texts it accepts must come back unchanged from AppendNumber; the ones it refuses differ,
+// or are left to the parse because they are close to a limit.
+TEST(IsNumberAsWritten, OnlyWhatAppendNumberWritesAgain) {
+  const char* const yes[] = {"0",
+                             "7",
+                             "-7",
+                             "12.5",
+                             "-0.5",
+                             "0.0001",
+                             "0.10203",
+                             "999999999999999",
+                             "99999999999999.9",
+                             "0.000123456789012345",
+                             "14723.6",
+                             "100"};
+  const char* const no[] = {"",
+                            "-",
+                            "-0",
+                            "00",
+                            "007",
+                            ".5",
+                            "5.",
+                            "0.",
+                            "1.50",
+                            "0.00001",
+                            "1e5",
+                            "+1",
+                            " 1",
+                            "1 ",
+                            "1000000000000000",
+                            "78450.85000000001",
+                            "0.0001234567890123456",
+                            "1..2",
+                            "1.2.3",
+                            "-0.0",
+                            "inf",
+                            "0x10"};
+  for (const char* text : yes) {
+    EXPECT_TRUE(IsNumberAsWritten(text)) << text;
+    std::string out;
+    AppendNumber(std::stod(text), out);
+    EXPECT_EQ(out, text);
+  }
+  for (const char* text : no) EXPECT_FALSE(IsNumberAsWritten(text)) << text;
+  // Random decimals of every length and scale.
+  uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state >> 33;
+  };
+  for (int n = 0; n < 200000; ++n) {
+    std::string text = next() % 4 == 0 ? "-" : "";
+    const size_t whole = next() % 17, zeros = next() % 6, fraction = next() % 17;
+    for (size_t k = 0; k < whole; ++k) text += static_cast<char>('0' + next() % 10);
+    if (whole == 0) text += '0';
+    if (fraction > 0 || next() % 2) {
+      text += '.';
+      text.append(whole == 0 ? zeros : 0, '0');
+      for (size_t k = 0; k < fraction; ++k) text += static_cast<char>('0' + next() % 10);
+    }
+    std::string out;
+    AppendNumber(std::stod(text), out);
+    if (IsNumberAsWritten(text)) {
+      EXPECT_EQ(out, text);
+    }
   }
 }
 

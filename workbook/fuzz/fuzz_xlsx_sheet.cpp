@@ -1,5 +1,7 @@
 // The worksheet and shared-string XML of a well-formed package: input is
-// SHEET-XML '\x01' SHARED-STRINGS-XML '\x01' STYLES-XML (later parts optional).
+// SHEET-XML '\x01' SHARED-STRINGS-XML '\x01' STYLES-XML (later parts optional). The sheet is
+// read with and without the scanner's shortcuts for plain elements: cells and errors must be
+// the same.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "fuzz_package.h"
 #include "sheet_data.h"
 #include "xlsx_reader.h"
+#include "xml_scanner.h"
 
 namespace {
 
@@ -31,19 +34,38 @@ std::string Package(const std::vector<std::string_view>& parts) {
        {"xl/styles.xml", parts.size() > 2 ? parts[2] : "<styleSheet/>"}});
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// Everything the reader yields: the used range and every cell, or the error.
+std::string Read(const std::string& package, bool shortcuts) {
   using namespace acctsort::workbook;
-  const std::string package = Package(
-      SplitFuzzParts(std::string_view(reinterpret_cast<const char*>(data), size), "\x01", 3));
+  XmlScanner::AllowShortcuts(shortcuts);
   FileBytes bytes =
       FuzzInputBytes(reinterpret_cast<const uint8_t*>(package.data()), package.size());
   SheetData sheet("fuzz.xlsx", kMaxSheetRows);
   try {
     ReadXlsx(std::move(bytes), sheet, {});
-    (void)sheet.CellView(sheet.UsedRangeRows(), sheet.UsedRangeColumns());
-  } catch (const WorkbookError&) {
+  } catch (const WorkbookError& e) {
+    return std::string("error: ") + e.what();
   }
+  std::string out =
+      std::to_string(sheet.UsedRangeRows()) + "x" + std::to_string(sheet.UsedRangeColumns()) + "\n";
+  const int32_t columns = sheet.UsedRangeColumns();
+  for (int32_t r = 1; r <= sheet.UsedRangeRows(); ++r) {
+    const acctsort::CellRow row = sheet.TakeRow(r, columns, 1);
+    for (uint32_t c = 1; c < row.Size(); ++c) {
+      out += row.Cell(c);
+      out += '\x01';
+    }
+    out += '\n';
+  }
+  for (const std::string& note : sheet.Notes()) out += note + "\n";
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string package = Package(acctsort::workbook::SplitFuzzParts(
+      std::string_view(reinterpret_cast<const char*>(data), size), "\x01", 3));
+  if (Read(package, true) != Read(package, false)) __builtin_trap();
   return 0;
 }
