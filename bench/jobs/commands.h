@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "cleaning.h"
 #include "download.h"
 #include "import.h"
 #include "merge.h"
@@ -13,6 +14,18 @@
 #include "grid_access.h"
 #define ACCTSORT_BENCH_GRID_COMMANDS 1
 #endif
+
+// Trees before the whole-row check say no row is clean, so every cell is looked at, as their
+// import did. Qualified lookup prefers the real core::CellsClean where it is declared.
+namespace acctsort::core {
+namespace bench_fallback {
+template <typename... Args>
+bool CellsClean(Args&&...) {
+  return false;
+}
+}  // namespace bench_fallback
+using namespace bench_fallback;
+}  // namespace acctsort::core
 
 namespace acctsort::bench {
 

@@ -81,6 +81,7 @@ void CleanAll(std::vector<ReadFile>& read) {
       std::vector<std::string> cleaned;
       for (size_t i = b; i < e; ++i) {
         CellRow& row = file.rows[i];
+        if (core::CellsClean(row, 1)) continue;  // as the import skips clean rows
         uint32_t first = 1;
         while (first < row.Size() && core::IsClean(row.Cell(first))) ++first;
         if (first >= row.Size()) continue;

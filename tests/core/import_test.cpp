@@ -285,7 +285,7 @@ TEST(Import, ManyFilesOnThreadsKeepSelectionOrder) {
 }
 
 // The address space this process has mapped, in bytes.
-uint64_t MappedBytes() {
+[[maybe_unused]] uint64_t MappedBytes() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
