@@ -42,6 +42,8 @@ class CellRow {
     const uint32_t begin = first == 0 ? 0 : block_[first];
     return {Text() + begin, block_[block_[0]] - begin};
   }
+  // Where the row's cells lie, for a reader that asks for them ahead of use; null when empty.
+  const void* Storage() const noexcept { return block_; }
   // Drops the cells from `count` on.
   void Truncate(uint32_t count);
   size_t HeapBytes() const noexcept;

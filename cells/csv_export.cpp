@@ -68,19 +68,14 @@ inline char* CopyCell(char* to, const char* from, size_t size) {
 }
 
 // Sorted rows lie all over the heap, so the formatter would wait for every row's block: it
-// asks for the blocks some rows ahead. The block's address is read from the row's bytes, as
-// CellRow is that one pointer; should it ever be something else, a prefetch of a wrong
-// address costs nothing.
+// asks for the blocks some rows ahead.
 constexpr int32_t kAhead = 12;
 
 void Prefetch(const CellRow& row) {
-  static_assert(sizeof(CellRow) == sizeof(uintptr_t));
-  uintptr_t block;
-  std::memcpy(&block, static_cast<const void*>(&row), sizeof block);
-  if (block == 0) return;
+  const char* block = static_cast<const char*>(row.Storage());
+  if (!block) return;
 #if defined(__GNUC__) || defined(__clang__)
-  for (uintptr_t line = 0; line < 6; ++line)
-    __builtin_prefetch(reinterpret_cast<const void*>(block + 64 * line));
+  for (int line = 0; line < 6; ++line) __builtin_prefetch(block + 64 * line);
 #endif
 }
 
