@@ -29,7 +29,7 @@ constexpr ByteClasses kBytes;
 size_t ReadPlainCell(std::string_view xml, PlainCell& cell) {
   const char* const begin = xml.data();
   const char* const end = begin + xml.size();
-  if (xml.size() < 4 || begin[1] != 'c') return 0;
+  if (xml.size() < 4 || begin[0] != '<' || begin[1] != 'c') return 0;
   cell.ref = cell.style = cell.type = {};
   cell.has_value = false;
   const char* p = begin + 2;

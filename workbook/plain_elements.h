@@ -23,16 +23,16 @@ struct PlainCell {
   size_t end_tag = 0;  // offset of "</c>" when there is a <v>
 };
 
-// `xml` starts with '<'. Returns the length of the plain cell it starts with, or 0.
+// The length of the plain cell `xml` starts with, or 0.
 size_t ReadPlainCell(std::string_view xml, PlainCell& cell);
 
-// `xml` starts with '<'. Returns the length of the start tag of a plain row,
+// The length of the start tag of a plain row `xml` starts with,
 // <row r="7" spans="1:12">, or 0; `ref` is the value of its attribute named r, with or without
 // a prefix (data() is nullptr when it has none).
 size_t ReadPlainRowStart(std::string_view xml, std::string_view& ref);
 
-// `xml` starts with '<'. Returns the length of the plain shared-string item it starts with,
-// or 0; `text` is the text of its <t>.
+// The length of the plain shared-string item `xml` starts with, or 0; `text` is the text of
+// its <t>.
 size_t ReadPlainItem(std::string_view xml, std::string_view& text);
 
 }  // namespace acctsort::workbook

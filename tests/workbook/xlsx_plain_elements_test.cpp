@@ -65,6 +65,7 @@ TEST(XlsxPlainCells, SameAsTheScanner) {
       "<rows r=\"5\"><c><v>3</v></c></rows><row r=\"6\"><c><v>4</v></c> </row>",
       "<row r=\"2\"><c><v>1</v></c><c t=\"inlineStr\"><is><t>x</t></is></c><c><v>3</v></c></row>"
       "<row r=\"3\"><c><v>1</v></c><row r=\"4\"><c><v>2</v></c></row></row>",
+      "<row r=\"1\">\bc r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>",
       "<row r=\"0\"><c><v>1</v></c></row>",
       "<row r=\"x\"><c><v>1</v></c></row>",
       "<row r=\"1048577\"><c><v>1</v></c></row>",
