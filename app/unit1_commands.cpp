@@ -144,9 +144,10 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
     // Nothing could be placed (out of memory while placing): the grid stays empty.
     spalten1 = 0;
   }
+  // Before the tree: painting the tree at once would paint the whole window, the new grid too.
+  StringGrid1->Refresh();
   TreeViewNamesWithStates();
   zeilen1 = startposgrid1;
-  StringGrid1->Refresh();
 
   SetCaption(LabelEnd1, TimeText());
   LabelWait->SetVisible(false);

@@ -15,6 +15,19 @@ uint32_t* Allocate(size_t bytes) {
   return static_cast<uint32_t*>(p);
 }
 
+// Most cells are short: copied in two overlapping moves of fixed size, not by a call.
+void CopyText(char* out, const char* in, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n > 0) {
+    std::memcpy(out, in, n);
+  }
+}
+
 // Builds a block from views, leaving out trailing empty cells; nullptr when all are empty.
 uint32_t* BuildBlock(std::span<const std::string_view> cells) {
   size_t count = cells.size();
@@ -28,7 +41,7 @@ uint32_t* BuildBlock(std::span<const std::string_view> cells) {
   char* out = reinterpret_cast<char*>(block + 1 + count);
   uint32_t end = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (!cells[i].empty()) std::memcpy(out + end, cells[i].data(), cells[i].size());
+    CopyText(out + end, cells[i].data(), cells[i].size());
     end += static_cast<uint32_t>(cells[i].size());
     block[1 + i] = end;
   }

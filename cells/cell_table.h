@@ -36,6 +36,12 @@ class CellRow {
     const uint32_t begin = col == 0 ? 0 : block_[col];
     return {Text() + begin, block_[col + 1] - begin};
   }
+  // The texts of the cells from `first` on, back to back.
+  std::string_view Texts(uint32_t first) const noexcept {
+    if (first >= Size()) return {};
+    const uint32_t begin = first == 0 ? 0 : block_[first];
+    return {Text() + begin, block_[block_[0]] - begin};
+  }
   // Drops the cells from `count` on.
   void Truncate(uint32_t count);
   size_t HeapBytes() const noexcept;

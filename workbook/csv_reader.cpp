@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "parallel.h"
 #include "text_encoding.h"
@@ -24,6 +29,11 @@ class RecordParser {
     stop_[static_cast<unsigned char>('\n')] = true;
     if (delimiter) stop_[static_cast<unsigned char>(delimiter)] = true;
     delimiter_ = delimiter;
+#ifdef __SSE2__
+    stops_[0] = _mm_set1_epi8(delimiter ? delimiter : '\n');
+    stops_[1] = _mm_set1_epi8('\r');
+    stops_[2] = _mm_set1_epi8('\n');
+#endif
   }
 
   // Parses records from `pos` (a record start) while they start before `limit`; returns the
@@ -48,9 +58,13 @@ class RecordParser {
     return pos;
   }
   // Cells of the widest row parsed so far, those left out included.
-  uint32_t Widest() const { return widest_; }
+  uint32_t Widest() const {
+    return widest_;
+  }
   // Some record had more fields than a sheet has columns.
-  bool TooWide() const { return too_wide_; }
+  bool TooWide() const {
+    return too_wide_;
+  }
 
  private:
   size_t ParseRecord(size_t pos) {
@@ -64,7 +78,7 @@ class RecordParser {
         pos = ParseQuoted(pos + 1);
       } else {
         const size_t begin = pos;
-        while (pos < size && !stop_[static_cast<unsigned char>(data[pos])]) ++pos;
+        pos = FindStop(pos);
         fields_.emplace_back(data + begin, pos - begin);
       }
       if (pos >= size) break;
@@ -80,6 +94,24 @@ class RecordParser {
     }
     for (const auto& [index, offset] : fixups_)
       fields_[index] = {scratch_.data() + offset, fields_[index].size()};
+    return pos;
+  }
+
+  // The first delimiter or line end at or after `pos`; the text size when there is none.
+  size_t FindStop(size_t pos) const {
+    const char* data = text_.data();
+    const size_t size = text_.size();
+#ifdef __SSE2__
+    for (; size - pos >= 16; pos += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+      const __m128i hits =
+          _mm_or_si128(_mm_cmpeq_epi8(v, stops_[0]),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, stops_[1]), _mm_cmpeq_epi8(v, stops_[2])));
+      if (const int mask = _mm_movemask_epi8(hits))
+        return pos + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    while (pos < size && !stop_[static_cast<unsigned char>(data[pos])]) ++pos;
     return pos;
   }
 
@@ -124,6 +156,9 @@ class RecordParser {
   std::string_view text_;
   char delimiter_ = 0;
   bool stop_[256];
+#ifdef __SSE2__
+  __m128i stops_[3];
+#endif
   std::vector<std::string_view> fields_;
   std::vector<std::pair<size_t, size_t>> fixups_;
   std::string scratch_;

@@ -47,27 +47,25 @@ const unsigned char* ValidCharEnd(const unsigned char* p, const unsigned char* e
 
 #ifdef __SSE2__
 // Bytes from p (a character start) that are ASCII or whole two-byte sequences, in steps of
-// 16: the text of most files. Stops before the first step that holds anything else.
+// 16: the text of most files. Stops at a character start before the first step that holds
+// anything else.
 const unsigned char* SkipAsciiAndPairs(const unsigned char* p, const unsigned char* end) {
   const __m128i contLimit = _mm_set1_epi8(-64);  // 0x80..0xBF are below, as signed bytes
   const __m128i leadLow = _mm_set1_epi8(-63);    // 0xC2..0xDF lie strictly between these
   const __m128i leadHigh = _mm_set1_epi8(-32);
+  unsigned carry = 0;  // the step before ended with a lead byte
   while (end - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    if (high == 0) {
-      p += 16;
-      continue;
-    }
     const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, contLimit)));
     const unsigned lead = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, leadLow), _mm_cmplt_epi8(v, leadHigh))));
-    // Every continuation byte right after a lead byte and every lead byte followed by one; a
-    // lead in the last byte is looked at again in the next step.
-    if ((lead | cont) != high || cont != ((lead << 1) & 0xFFFF)) break;
-    p += (lead & 0x8000) ? 15 : 16;
+    // Every continuation byte right after a lead byte and every lead byte followed by one.
+    if ((lead | cont) != high || cont != (((lead << 1) | carry) & 0xFFFF)) break;
+    carry = lead >> 15;
+    p += 16;
   }
-  return p;
+  return p - carry;
 }
 #endif
 

@@ -23,7 +23,8 @@ TempFile::TempFile(const fs::path& folder) {
     std::snprintf(name, sizeof name, ".acctsort-%016llx.tmp",
                   static_cast<unsigned long long>(random()));
     fs::path candidate = folder / name;
-    if (std::FILE* f = std::fopen(candidate.string().c_str(), "wbx")) {
+    // Readable too, so that the text can be copied in through shared mappings.
+    if (std::FILE* f = std::fopen(candidate.string().c_str(), "w+bx")) {
       path_ = std::move(candidate);
       stream_ = f;
       return;

@@ -1,6 +1,11 @@
 #include "cleaning.h"
 
+#include <bit>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "parallel.h"
 
@@ -76,18 +81,67 @@ size_t Utf8CharLength(std::string_view text, size_t pos) {
 
 namespace {
 
+#ifdef __SSE2__
+// Bytes from the start of `text` that are kept, in steps of 16: allowed ASCII and the allowed
+// two-byte characters, tested all at once. Stops at the first character that goes, or before
+// the last few bytes.
+size_t KeptPrefix(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const begin = p;
+  const unsigned char* const end = p + text.size();
+  auto is = [](__m128i v, int byte) {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)));
+  };
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    // The ASCII that goes: controls, DEL and " & ' ( ) ^ ` | ~.
+    __m128i dropped = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), is(v, 0x7F));
+    dropped = _mm_or_si128(dropped, _mm_or_si128(is(v, '"'), is(v, '&')));
+    dropped = _mm_or_si128(dropped, _mm_or_si128(is(v, '\''), is(v, '(')));
+    dropped = _mm_or_si128(dropped, _mm_or_si128(is(v, ')'), is(v, '^')));
+    dropped = _mm_or_si128(dropped, _mm_or_si128(is(v, '`'), is(v, '|')));
+    dropped = _mm_or_si128(dropped, is(v, '~'));
+    unsigned kept = ~(static_cast<unsigned>(_mm_movemask_epi8(dropped)) | high) & 0xFFFF;
+    // Second bytes that follow their lead byte: the umlauts and sharp s, and the section sign.
+    const __m128i prev = _mm_slli_si128(v, 1);
+    __m128i afterC3 = _mm_or_si128(_mm_or_si128(is(v, 0x84), is(v, 0x96)),
+                                   _mm_or_si128(is(v, 0x9C), is(v, 0x9F)));
+    afterC3 =
+        _mm_or_si128(afterC3, _mm_or_si128(_mm_or_si128(is(v, 0xA4), is(v, 0xB6)), is(v, 0xBC)));
+    const __m128i second = _mm_or_si128(_mm_and_si128(is(prev, 0xC3), afterC3),
+                                        _mm_and_si128(is(prev, 0xC2), is(v, 0xA7)));
+    const unsigned pairs = static_cast<unsigned>(_mm_movemask_epi8(second));
+    kept |= pairs | pairs >> 1;
+    // The run of kept bytes ends where a character ends. A run of 15 may stop only at a lead
+    // byte whose second byte is in the next step, so it goes on from there.
+    const int run = std::countr_one(kept);
+    p += run;
+    if (run < 15) break;
+  }
+  return static_cast<size_t>(p - begin);
+}
+#endif
+
 // Position of the first character that the cleaning drops; text.size() when there is none.
 size_t FirstDropped(std::string_view text) {
-  for (size_t pos = 0; pos < text.size();) {
+  size_t pos = 0;
+#ifdef __SSE2__
+  if (text.size() >= 16) pos = KeptPrefix(text);
+#endif
+  while (pos < text.size()) {
     const auto b0 = static_cast<unsigned char>(text[pos]);
     if (b0 < 0x80) {
       if (!kAllowed.ascii[b0]) return pos;
       ++pos;
       continue;
     }
-    const size_t len = Utf8CharLength(text, pos);
-    if (!AllowedChar(text, pos, len)) return pos;
-    pos += len;
+    // Every other character kept is a lead byte and a continuation byte, which are always a
+    // whole character together.
+    if (pos + 1 == text.size()) return pos;
+    const auto b1 = static_cast<unsigned char>(text[pos + 1]);
+    if (!IsContinuation(b1) || !AllowedChar(text, pos, 2)) return pos;
+    pos += 2;
   }
   return text.size();
 }
@@ -110,6 +164,16 @@ void AppendKept(std::string_view text, size_t pos, std::string& out) {
 
 bool IsClean(std::string_view text) {
   return FirstDropped(text) == text.size();
+}
+
+bool CellsClean(const CellRow& row, uint32_t first) {
+  // The texts are checked joined; a character joined across two cells would pass, so no cell
+  // may start with a continuation byte (on its own, such a byte goes).
+  for (uint32_t c = first + 1; c < row.Size(); ++c) {
+    const std::string_view text = row.Cell(c);
+    if (!text.empty() && IsContinuation(static_cast<unsigned char>(text[0]))) return false;
+  }
+  return IsClean(row.Texts(first));
 }
 
 bool CleanInto(std::string_view text, std::string& out) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "cell_table.h"
+
 namespace acctsort::core {
 
 // The characters that survive the cleaning, in table order (index 0 here is entry 1).
@@ -32,6 +34,9 @@ std::string CleanText(std::string_view text);
 
 // True when CleanText(text) == text; cheap, for skipping clean cells.
 bool IsClean(std::string_view text);
+
+// True when every cell of `row` from `first` on is clean, looked at in one pass.
+bool CellsClean(const CellRow& row, uint32_t first);
 
 // One pass of both: returns false when `text` is clean (and leaves `out` alone), else puts
 // CleanText(text) into `out` and returns true.

@@ -10,6 +10,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "atomic_file.h"
 #include "csv_export.h"
 #include "parallel.h"
@@ -31,9 +37,81 @@ constexpr int32_t kSlice = 4096;         // rows a worker takes at a time
 constexpr int32_t kChunk = 256;          // rows formatted between looks at the buffer's size
 constexpr size_t kFlushBytes = 4 << 20;  // a slice of long rows is written out in parts
 
-// Slices are formatted side by side and written in their order: slice i's bytes go out once
-// slice i - 1 is written, and meanwhile the next workers format theirs. Each worker reuses
-// one buffer, so the text never lives in memory whole.
+[[noreturn]] void WriteFailed(int err) {
+  throw std::runtime_error(std::string("write failed: ") + std::strerror(err));
+}
+
+#ifdef __linux__
+// With many workers one thread's writes into the file would hold the others up: each copies
+// its text into the file itself, through a mapping of just that stretch, unmapped at once so
+// the text stays out of the process's memory. The blocks are reserved ahead, so a full disk
+// is an error of the reservation and not a fault while copying.
+class MappedStretches {
+ public:
+  // Nothing is reserved unless the file (empty) can be reserved and mapped; Usable says.
+  explicit MappedStretches(std::FILE* out) {
+    if (std::fflush(out) != 0) return;
+    fd_ = ::fileno(out);
+    if (fd_ < 0 || ::lseek(fd_, 0, SEEK_END) != 0) return;
+    if (::fallocate(fd_, 0, 0, 1) != 0) {
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) WriteFailed(errno);
+      return;
+    }
+    void* page = ::mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (page == MAP_FAILED) {
+      if (::ftruncate(fd_, 0) != 0) WriteFailed(errno);
+      return;
+    }
+    ::munmap(page, 1);
+    reserved_ = 1;
+  }
+  bool Usable() const { return reserved_ > 0; }
+
+  // Makes the file at least `end` bytes long; called by one thread at a time.
+  void Reserve(uint64_t end) {
+    if (end <= reserved_) return;
+    // Ahead by a step, or just what is needed when the disk has no more.
+    uint64_t more = std::max<uint64_t>(end - reserved_, kStep);
+    if (!Allocate(more)) {
+      const int err = errno;
+      more = end - reserved_;
+      if (!Allocate(more)) WriteFailed(more == 0 ? err : errno);
+    }
+    reserved_ += more;
+  }
+
+  // Copies `bytes` to `at` in a reserved stretch; any number of threads at once.
+  void Copy(uint64_t at, std::string_view bytes) const {
+    if (bytes.empty()) return;
+    static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t from = at / page * page;
+    const size_t size = static_cast<size_t>(at + bytes.size() - from);
+    void* map =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(from));
+    if (map == MAP_FAILED) WriteFailed(errno);
+    std::memcpy(static_cast<char*>(map) + (at - from), bytes.data(), bytes.size());
+    if (::munmap(map, size) != 0) WriteFailed(errno);
+  }
+
+  // Cuts the reservation back to the text's length.
+  void Finish(uint64_t size) const {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) WriteFailed(errno);
+  }
+
+ private:
+  bool Allocate(uint64_t more) const {
+    return ::fallocate(fd_, 0, static_cast<off_t>(reserved_), static_cast<off_t>(more)) == 0;
+  }
+
+  static constexpr uint64_t kStep = 8 << 20;
+  int fd_ = -1;
+  uint64_t reserved_ = 0;
+};
+#endif
+
+// Slices are formatted side by side and go into the file in their order: slice i's bytes
+// take their place once slice i - 1's are placed, and meanwhile the next workers format
+// theirs. Each worker reuses one buffer, so the text never lives in memory whole.
 class OrderedWrite {
  public:
   OrderedWrite(const CellTable& table, char delimiter, std::FILE* out)
@@ -46,6 +124,16 @@ class OrderedWrite {
   size_t Slices() const { return slices_; }
   int32_t RowsDone() const { return done_.load(); }
 
+#ifdef __linux__
+  // From here on the text is copied into the file in stretches rather than written.
+  void CopyInto(MappedStretches* stretches) {
+    stretches_ = stretches;
+  }
+  uint64_t Size() const {
+    return size_;
+  }
+#endif
+
   // One worker: takes slices until none is left.
   void Work() {
     try {
@@ -56,15 +144,10 @@ class OrderedWrite {
         bool turn = false;
         for (int32_t r = begin; r < end; r += kChunk) {
           format_.Append(table_, r, std::min(end, r + kChunk), text);
-          if (text.Size() >= kFlushBytes && !WriteOut(i, turn, text)) return;
+          if (text.Size() >= kFlushBytes && !Place(i, turn, text, false)) return;
         }
-        if (!WriteOut(i, turn, text)) return;
+        if (!Place(i, turn, text, true)) return;
         done_ += end - begin;
-        {
-          std::lock_guard lock(mutex_);
-          turn_ = i + 1;
-        }
-        changed_.notify_all();
       }
     } catch (...) {
       {
@@ -77,9 +160,9 @@ class OrderedWrite {
   }
 
  private:
-  // Waits for slice i's turn (unless `turn` says it came already) and writes `text`; false
-  // when another worker failed meanwhile.
-  bool WriteOut(size_t i, bool& turn, CsvText& text) {
+  // Waits for slice i's turn (unless `turn` says it came already) and puts `text` next in the
+  // file; with `last`, hands the turn on. False when another worker failed meanwhile.
+  bool Place(size_t i, bool& turn, CsvText& text, bool last) {
     if (!turn) {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] { return turn_ == i || failed_; });
@@ -87,8 +170,24 @@ class OrderedWrite {
       turn = true;
     }
     const std::string_view bytes = text.View();
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
-      throw std::runtime_error(std::string("write failed: ") + std::strerror(errno));
+    const uint64_t at = size_;
+    size_ += bytes.size();
+#ifdef __linux__
+    if (stretches_) stretches_->Reserve(size_);
+#endif
+    const bool copy = stretches_ != nullptr;
+    if (!copy && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
+      WriteFailed(errno);
+    if (last) {
+      {
+        std::lock_guard lock(mutex_);
+        turn_ = i + 1;
+      }
+      changed_.notify_all();
+    }
+#ifdef __linux__
+    if (copy) stretches_->Copy(at, bytes);
+#endif
     text.Clear();
     return true;
   }
@@ -98,13 +197,23 @@ class OrderedWrite {
   std::FILE* const out_;
   const int32_t rows_;
   const size_t slices_;
+#ifdef __linux__
+  MappedStretches* stretches_ = nullptr;
+#else
+  void* const stretches_ = nullptr;
+#endif
   std::atomic<size_t> next_{0};
   std::atomic<int32_t> done_{0};
   std::mutex mutex_;
   std::condition_variable changed_;
   size_t turn_ = 0;
+  uint64_t size_ = 0;  // bytes placed so far, by the turn's holder
   bool failed_ = false;
 };
+
+// Fewer workers than this write with one thread: the mapping's faults would cost more than
+// the waiting for the writes.
+constexpr unsigned kCopyingWorkers = 4;
 
 }  // namespace
 
@@ -113,6 +222,13 @@ void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* ou
   if (table.RowCount() == 0 || table.ColCount() == 0) return;
   OrderedWrite write(table, delimiter, out);
   const unsigned workers = WorkerCount(0, write.Slices());
+#ifdef __linux__
+  std::optional<MappedStretches> stretches;
+  if (workers >= kCopyingWorkers) {
+    stretches.emplace(out);
+    if (stretches->Usable()) write.CopyInto(&*stretches);
+  }
+#endif
   const auto work = [&] { ParallelFor(workers, workers, [&](size_t, size_t) { write.Work(); }); };
   if (hooks.pump || hooks.progress) {
     RunPumping(work, [&] {
@@ -122,6 +238,9 @@ void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* ou
   } else {
     work();
   }
+#ifdef __linux__
+  if (stretches && stretches->Usable()) stretches->Finish(write.Size());
+#endif
   if (hooks.progress) hooks.progress(table.RowCount(), table.RowCount());
 }
 

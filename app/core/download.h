@@ -22,7 +22,9 @@ struct WriteHooks {
 };
 
 // WriteTableCsv with the rows formatted on several threads and written in order, through a
-// few MiB per thread. Throws std::runtime_error when a write fails.
+// few MiB per thread. With many threads and an empty file open for reading and writing, they
+// copy their text into the file side by side through shared mappings. Throws
+// std::runtime_error when the disk is full or a write fails.
 void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* out,
                            const WriteHooks& hooks = {});
 

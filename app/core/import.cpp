@@ -29,6 +29,7 @@ std::string Describe(const std::exception& e) {
 // below the used range is left as read and cleaned after placement, where the bound decides.
 void CleanGridRow(CellRow& row, std::vector<std::string_view>& cells,
                   std::vector<std::string>& cleaned) {
+  if (CellsClean(row, 1)) return;
   const uint32_t n = row.Size();
   uint32_t first = 1;
   while (first < n && IsClean(row.Cell(first))) ++first;

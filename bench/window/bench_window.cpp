@@ -2,14 +2,16 @@
 // Check and Sort, Download, a scroll to the middle with its repaint, and Clear List. The open
 // dialog and the message boxes are answered without showing them.
 //
-//   bench_window [--runs N] [--sort N] [--csv] [--events] [--output-dir DIR]
+//   bench_window [--runs N] [--sort N] [--csv] [--events] [--stamps] [--output-dir DIR]
 //                [--screenshot PNG] FILE...
 //
 // Prints, like job_phases, one "NAME cpu X s wall Y s" line per command (medians over N runs,
 // default 1; CPU is user + system time of all threads), then the peak resident set. --csv
 // picks the CSV radio button before Open; --events times the events the window handled in
 // each command and counts every widget's paints; --output-dir keeps the last run's listN.csv there;
-// --screenshot saves the window as it shows the sorted table, scrolled to the middle.
+// --screenshot saves the window as it shows the sorted table, scrolled to the middle; --stamps
+// prints each command's CLOCK_MONOTONIC start and end, for `perf record -k CLOCK_MONOTONIC` and
+// `perf report --time START,END` on one command.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -95,7 +98,7 @@ class BenchApplication : public QApplication {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int runs = 1;
-  bool csv = false, count_events = false;
+  bool csv = false, count_events = false, stamps = false;
   std::string sort_field = "3";
   std::filesystem::path kept;
   QString screenshot;
@@ -112,6 +115,8 @@ int main(int argc, char** argv) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else if (arg == "--csv") {
       csv = true;
+    } else if (arg == "--stamps") {
+      stamps = true;
     } else if (arg == "--events") {
       count_events = true;
     } else {
@@ -120,7 +125,7 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) {
     std::fprintf(stderr,
-                 "usage: bench_window [--runs N] [--sort N] [--csv] [--events] "
+                 "usage: bench_window [--runs N] [--sort N] [--csv] [--events] [--stamps] "
                  "[--output-dir DIR] [--screenshot PNG] FILE...\n");
     return 2;
   }
@@ -163,7 +168,13 @@ int main(int argc, char** argv) {
       app.paints.clear();
       const double cpu = CpuSeconds();
       const auto wall = Clock::now();
+      timespec t0{}, t1{};
+      clock_gettime(CLOCK_MONOTONIC, &t0);
       step();
+      clock_gettime(CLOCK_MONOTONIC, &t1);
+      if (stamps)
+        std::printf("stamp %s %ld.%06ld,%ld.%06ld\n", phase, static_cast<long>(t0.tv_sec),
+                    t0.tv_nsec / 1000, static_cast<long>(t1.tv_sec), t1.tv_nsec / 1000);
       Times& t = times[phase];
       t.wall.push_back(std::chrono::duration<double>(Clock::now() - wall).count());
       t.cpu.push_back(CpuSeconds() - cpu);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 namespace acctsort::core {
 namespace {
@@ -60,6 +62,61 @@ TEST(Cleaning, LookupAgreesWithLinearScanOnRandomBytes) {
     ASSERT_EQ(cleaned, Reference(s)) << testing::PrintToString(s);
     ASSERT_EQ(IsClean(s), cleaned == s);
   }
+}
+
+// Every byte and every two-byte character after 16 or more clean bytes, so that the steps of
+// 16 decide: each must be kept or dropped exactly as the table says.
+TEST(Cleaning, EveryCharacterInLongTexts) {
+  const std::string pad = "Sch\xC3\xB6n J\xC3\xBCrgens \xC2\xA7 12.50;";
+  std::vector<std::string> chars;
+  for (int b = 0; b < 256; ++b) chars.emplace_back(1, static_cast<char>(b));
+  for (int lead : {0xC2, 0xC3})
+    for (int b = 0x80; b < 0xC0; ++b)
+      chars.push_back({static_cast<char>(lead), static_cast<char>(b)});
+  for (const std::string& c : chars) {
+    for (size_t at : {0, 1, 14, 15, 16, 17, 30, 31}) {
+      std::string text = pad.substr(0, at);
+      if (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0xC0)
+        text.pop_back();
+      text += c + pad + pad;
+      ASSERT_EQ(CleanText(text), Reference(text)) << testing::PrintToString(text);
+      ASSERT_EQ(IsClean(text), In(c, KeysAllowed)) << testing::PrintToString(text);
+    }
+  }
+}
+
+TEST(Cleaning, LongTextsAgreeWithLinearScan) {
+  std::mt19937 random(11);
+  const std::vector<std::string> units = {
+      "a",        "Z",        "0",        "9", " ",  ";",        "\xC2\xA7",
+      "\xC3\x84", "\xC3\xB6", "\xC3\x9F", "|", "\"", "\xC3\xA9", "\xE2\x82\xAC",
+      "\x80",     "\xC3"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string s;
+    const int n = static_cast<int>(random() % 48);
+    for (int j = 0; j < n; ++j) s += units[random() % (random() % 8 == 0 ? units.size() : 10)];
+    const std::string cleaned = CleanText(s);
+    ASSERT_EQ(cleaned, Reference(s)) << testing::PrintToString(s);
+    ASSERT_EQ(IsClean(s), cleaned == s);
+  }
+}
+
+// Looked at joined, cells must still count one by one: a character split across two cells
+// goes from both.
+TEST(Cleaning, CellsOfARow) {
+  const std::string_view clean[] = {"",
+                                    "M\xC3\xBCller Schr\xC3\xB6"
+                                    "der",
+                                    "", "12.50 \xC2\xA7"};
+  EXPECT_TRUE(CellsClean(CellRow(clean), 1));
+  const std::string_view split[] = {"", "ab\xC3", "\xBC"};
+  EXPECT_FALSE(CellsClean(CellRow(split), 1));
+  const std::string_view acrossEmpty[] = {"", "ab\xC3", "", "\xBC"};
+  EXPECT_FALSE(CellsClean(CellRow(acrossEmpty), 1));
+  const std::string_view late[] = {"", "a", "b", "c|"};
+  EXPECT_FALSE(CellsClean(CellRow(late), 1));
+  EXPECT_TRUE(CellsClean(CellRow(late), 4));
+  EXPECT_TRUE(CellsClean(CellRow(), 1));
 }
 
 TEST(Cleaning, Utf8SequenceLengths) {

@@ -136,7 +136,7 @@ TEST(Download, ParallelWriterMatchesThePlainOne) {
 TEST(Download, ParallelWriterKeepsOrderAndReportsProgress) {
   CellTable t;
   t.SetColCount(3);
-  t.SetRowCount(12000);
+  t.SetRowCount(20000);
   for (int32_t r = 0; r < t.RowCount(); ++r) {
     t.SetCell(0, r, std::to_string(r));
     t.SetCell(2, r, std::string(900 + r % 7, r % 3 ? 'x' : '"'));
@@ -167,30 +167,38 @@ TEST(Download, ParallelWriterKeepsOrderAndReportsProgress) {
 
 #ifdef __unix__
 // A write that fails half way (here: past the file size limit) leaves the old file as it was,
-// no temporary file and no new listN.csv.
+// no temporary file and no new listN.csv: a table of one slice, written by one thread, and
+// one of many slices, which several threads copy into the file (where there are the cores).
 TEST(Download, FailedWriteKeepsTheOldFile) {
-  CellTable t;
-  t.SetColCount(2);
-  t.SetRowCount(20000);
-  for (int32_t r = 0; r < t.RowCount(); ++r) t.SetCell(1, r, std::string(100, 'a'));
-  TempDir dir;
-  WriteFile(dir / "out.csv", "old content");
-  rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  rlimit limit = old_limit;
-  limit.rlim_cur = 256 * 1024;
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const DownloadResult saved = SaveTableAtomically(t, dir / "out.csv");
-  const DownloadResult downloaded = DownloadTable(t, dir.Path().string());
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
-  EXPECT_FALSE(saved.ok);
-  EXPECT_EQ(saved.error, std::string("write failed: ") + std::strerror(EFBIG));
-  EXPECT_FALSE(downloaded.ok);
-  EXPECT_EQ(downloaded.error, saved.error);
-  EXPECT_EQ(ReadFile(dir / "out.csv"), "old content");
-  EXPECT_EQ(Entries(dir.Path()), 1u);
+  struct Case {
+    int32_t rows;
+    size_t cell;
+    rlim_t limit;
+  } cases[] = {{4000, 100, 256 * 1024}, {40000, 600, 12 << 20}};
+  for (const Case& c : cases) {
+    CellTable t;
+    t.SetColCount(2);
+    t.SetRowCount(c.rows);
+    for (int32_t r = 0; r < t.RowCount(); ++r) t.SetCell(1, r, std::string(c.cell, 'a'));
+    TempDir dir;
+    WriteFile(dir / "out.csv", "old content");
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit limit = old_limit;
+    limit.rlim_cur = c.limit;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const DownloadResult saved = SaveTableAtomically(t, dir / "out.csv");
+    const DownloadResult downloaded = DownloadTable(t, dir.Path().string());
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(saved.ok) << c.rows;
+    EXPECT_EQ(saved.error, std::string("write failed: ") + std::strerror(EFBIG));
+    EXPECT_FALSE(downloaded.ok);
+    EXPECT_EQ(downloaded.error, saved.error);
+    EXPECT_EQ(ReadFile(dir / "out.csv"), "old content");
+    EXPECT_EQ(Entries(dir.Path()), 1u);
+  }
 }
 #endif
 

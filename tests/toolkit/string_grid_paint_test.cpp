@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QImage>
 #include <set>
 
@@ -95,6 +96,27 @@ TEST_F(StringGridPaintTest, DrawStatesAndTheDrawCellEvent) {
     EXPECT_EQ(call.state.Contains(gdSelected),
               !fixed && call.col >= 2 && call.col <= 3 && call.row >= 2 && call.row <= 3);
   }
+}
+
+// A window disables its grid for every command: the cells look the same, so they are not
+// painted again, while a change of the cells still is.
+TEST_F(StringGridPaintTest, EnablingAndDisablingPaintsNoCells) {
+  grid.SetCells(1, 1, "before");
+  grid.clearFocus();  // losing the focus repaints the current cell, rightly
+  QApplication::processEvents();
+  grid.drawn.clear();
+  grid.setEnabled(false);
+  QApplication::processEvents();
+  grid.setEnabled(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(grid.drawn.empty());
+  EXPECT_FALSE(grid.viewport()->testAttribute(Qt::WA_Disabled));
+
+  grid.setEnabled(false);
+  grid.SetCells(1, 1, "after");
+  QApplication::processEvents();
+  EXPECT_FALSE(grid.drawn.empty());
+  grid.setEnabled(true);
 }
 
 TEST_F(StringGridPaintTest, AThrowingDrawHandlerGivesOneErrorBoxAfterThePaint) {
