@@ -33,7 +33,7 @@ std::string DefaultOutputDir() {
 
 namespace {
 
-constexpr int32_t kSlice = 4096;         // rows a worker takes at a time
+constexpr int32_t kSlice = 16384;        // rows a worker takes at a time
 constexpr int32_t kChunk = 256;          // rows formatted between looks at the buffer's size
 constexpr size_t kFlushBytes = 4 << 20;  // a slice of long rows is written out in parts
 

@@ -113,7 +113,7 @@ TEST(Download, ParallelWriterMatchesThePlainOne) {
                                 "\t",   "\r\n", "ä",          "12,5", "\x01", "0123456789abcdef",
                                 "\x7f", "\xff", "Äpfel-Öl_ß."};
   for (const int32_t cols : {0, 1, 2, 7}) {
-    for (const int32_t rows : {0, 1, 3, 40000}) {
+    for (const int32_t rows : {0, 1, 3, 70000}) {
       CellTable t;
       t.SetColCount(cols);
       t.SetRowCount(rows);
@@ -136,10 +136,10 @@ TEST(Download, ParallelWriterMatchesThePlainOne) {
 TEST(Download, ParallelWriterKeepsOrderAndReportsProgress) {
   CellTable t;
   t.SetColCount(3);
-  t.SetRowCount(20000);
+  t.SetRowCount(70000);
   for (int32_t r = 0; r < t.RowCount(); ++r) {
     t.SetCell(0, r, std::to_string(r));
-    t.SetCell(2, r, std::string(900 + r % 7, r % 3 ? 'x' : '"'));
+    t.SetCell(2, r, std::string(300 + r % 7, r % 3 ? 'x' : '"'));
   }
   int32_t last_done = -1, last_total = -1;
   bool backwards = false;
@@ -174,7 +174,7 @@ TEST(Download, FailedWriteKeepsTheOldFile) {
     int32_t rows;
     size_t cell;
     rlim_t limit;
-  } cases[] = {{4000, 100, 256 * 1024}, {40000, 600, 12 << 20}};
+  } cases[] = {{4000, 100, 256 * 1024}, {70000, 300, 12 << 20}};
   for (const Case& c : cases) {
     CellTable t;
     t.SetColCount(2);
