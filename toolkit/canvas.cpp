@@ -39,7 +39,30 @@ const QFontMetrics& TCanvas::Metrics() const {
 
 void TCanvas::FillRect(const TRect& rect) {
   if (painter_ == nullptr || rect.Right < rect.Left || rect.Bottom < rect.Top) return;
-  painter_->fillRect(ToQRect(rect), ToQColor(brush_.Color()));
+  const QRect area = ToQRect(rect);
+  const QColor color = ToQColor(brush_.Color());
+  // An opaque fill over the whole clip of the held text hides every pixel it would draw.
+  if (held_ && color.alpha() == 255 && area.contains(held_->clip) && painter_->opacity() == 1.0 &&
+      painter_->compositionMode() == QPainter::CompositionMode_SourceOver &&
+      painter_->worldTransform().type() <= QTransform::TxTranslate) {
+    held_.reset();
+  }
+  Flush();
+  painter_->fillRect(area, color);
+}
+
+void TCanvas::Flush() {
+  if (!held_) return;
+  const HeldText text = std::move(*held_);
+  held_.reset();
+  if (painter_ == nullptr) return;
+  painter_->save();
+  painter_->setClipRect(text.clip, Qt::IntersectClip);
+  if (text.box.isValid()) painter_->fillRect(text.box, text.back);
+  painter_->setFont(text.font);
+  painter_->setPen(text.pen);
+  painter_->drawText(text.at, text.text);
+  painter_->restore();
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
@@ -71,17 +94,25 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text)
     case tlTop:
       break;
   }
+  Flush();
+  const QPoint at(x, y + metrics.ascent());
+  const QRect box = text_style_.Opaque ? QRect(x, y, width, height) : QRect();
+  if (text_style_.Clipping) {
+    held_ = HeldText{
+        qtext, at, ToQRect(rect), box, ToQColor(brush_.Color()), ToQColor(font_.Color()), font};
+    return;
+  }
   painter_->save();
-  if (text_style_.Clipping) painter_->setClipRect(ToQRect(rect), Qt::IntersectClip);
-  if (text_style_.Opaque) painter_->fillRect(QRect(x, y, width, height), ToQColor(brush_.Color()));
+  if (box.isValid()) painter_->fillRect(box, ToQColor(brush_.Color()));
   painter_->setFont(font);
   painter_->setPen(ToQColor(font_.Color()));
-  painter_->drawText(QPoint(x, y + metrics.ascent()), qtext);
+  painter_->drawText(at, qtext);
   painter_->restore();
 }
 
 void TCanvas::Line(int x1, int y1, int x2, int y2, TColor color, int width) {
   if (painter_ == nullptr || width <= 0) return;
+  Flush();
   // As filled rectangles: exact pixels whatever the pen's cap style.
   const int left = std::min(x1, x2), right = std::max(x1, x2);
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);

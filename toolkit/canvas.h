@@ -4,8 +4,11 @@
 // FillRect and TextRect then do nothing.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QRect>
+#include <QString>
 #include <optional>
 #include <string>
 
@@ -73,12 +76,33 @@ class TCanvas {
   int TextWidth(const std::string& text) const;
   int TextHeight(const std::string& text) const;
 
-  // The painter the grid paints through; null outside painting.
-  void BeginPaint(QPainter* painter) { painter_ = painter; }
-  void EndPaint() { painter_ = nullptr; }
-  QPainter* Painter() const { return painter_; }
+  // The painter the grid paints through; null outside painting. A clipped text is drawn when
+  // the next drawing comes, and not at all when that is a fill over its whole rectangle (a
+  // descendant's cell painted over the default one); Painter() and EndPaint draw it first.
+  void BeginPaint(QPainter* painter) {
+    held_.reset();
+    painter_ = painter;
+  }
+  void EndPaint() {
+    Flush();
+    painter_ = nullptr;
+  }
+  QPainter* Painter() {
+    Flush();
+    return painter_;
+  }
+  // Draws the text held back, if any.
+  void Flush();
 
  private:
+  struct HeldText {
+    QString text;
+    QPoint at;  // the baseline's start
+    QRect clip;
+    QRect box;  // the opaque background, when the style asks for one
+    QColor back, pen;
+    QFont font;
+  };
   // The owner's font with the current style, kept while neither changes: painting asks for it
   // several times a cell.
   const QFont& CurrentFont() const;
@@ -93,6 +117,7 @@ class TCanvas {
   mutable TFontStyles cached_style_;
   mutable std::optional<QFont> font_cache_;
   mutable std::optional<QFontMetrics> metrics_cache_;
+  std::optional<HeldText> held_;
 };
 
 }  // namespace acctsort::toolkit

@@ -124,6 +124,7 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
       }
     }
   }
+  canvas_.Flush();  // the lines go through the painter itself
   ReportPaintError(failed, first_error, exposed.contains(viewport()->rect()));
   canvas_.Brush().SetColor(saved_brush);
 

@@ -1,6 +1,7 @@
 // Recognises the plain elements that make up nearly all of a worksheet's sheetData and of the
 // shared strings,
-//   <c r="B3" s="2" t="s"><v>17</v></c>   <c r="B3" s="1"/>   <c r="B3"></c>
+//   <row r="3" spans="1:2"><c r="B3" s="2" t="s"><v>17</v></c><c r="C3" s="1"/></row>
+//   <c r="B3"></c>
 //   <si><t>text</t></si>   <si><t xml:space="preserve"> text</t></si>
 // straight from the bytes, so that the readers need not build an attribute list and an
 // element stack for each. It only recognises: anything not exactly of these forms (entity or
@@ -22,11 +23,16 @@ struct PlainCell {
   size_t end_tag = 0;  // offset of "</c>" when there is a <v>
 };
 
-// `xml` starts with '<'. Returns the length of the plain cell it starts with, or 0.
+// The length of the plain cell `xml` starts with, or 0.
 size_t ReadPlainCell(std::string_view xml, PlainCell& cell);
 
-// `xml` starts with '<'. Returns the length of the plain shared-string item it starts with,
-// or 0; `text` is the text of its <t>.
+// The length of the start tag of a plain row `xml` starts with,
+// <row r="7" spans="1:12">, or 0; `ref` is the value of its attribute named r, with or without
+// a prefix (data() is nullptr when it has none).
+size_t ReadPlainRowStart(std::string_view xml, std::string_view& ref);
+
+// The length of the plain shared-string item `xml` starts with, or 0; `text` is the text of
+// its <t>.
 size_t ReadPlainItem(std::string_view xml, std::string_view& text);
 
 }  // namespace acctsort::workbook

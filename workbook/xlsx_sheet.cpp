@@ -119,7 +119,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     if (local == "c" && in_row_) {
       StartCell(atts);
     } else if (local == "row") {
-      StartRow(atts);
+      StartRow(FindAttribute(atts, "r"));
     }
   }
 
@@ -139,13 +139,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
       return;
     }
     if (local == "row") {
-      rows_.emplace_back(row_, builder_.Build());
-      // Sparse rows (one cell far to the right) cost 4 bytes per column up to it: bound what
-      // a small part can make us allocate.
-      if (budget_.used.fetch_add(rows_.back().second.HeapBytes()) > budget_.limit)
-        reader_->Fail("the worksheet needs far more memory than its size explains");
-      next_row_ = row_ + 1;
-      in_row_ = false;
+      EndRow();
     } else if (local == "sheetData") {
       in_data_ = false;
     }
@@ -155,23 +149,16 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     if (capture_) value_.append(text);
   }
 
-  // Plain cells in a row, read without the scanner; what the scanner would report for them.
+  // Plain rows and plain cells, read without the scanner; what the scanner would report for
+  // them.
   size_t Take(std::string_view xml) override {
-    if (!in_data_ || !in_row_ || in_cell_) return 0;
+    if (!in_data_ || in_cell_) return 0;
+    if (xml.size() > 4 && xml[1] == 'r') return TakeRow(xml);
+    if (!in_row_) return 0;
     size_t taken = 0;
     PlainCell cell;
     while (const size_t length = ReadPlainCell(xml.substr(taken), cell)) {
-      reader_->Point(xml.data() + taken);
-      column_ = next_column_;
-      type_ = cell.type.data() ? TypeOf(cell.type) : CellType::kNumber;
-      style_ = 0;
-      if (cell.ref.data()) column_ = ParseColumn(cell.ref);
-      if (cell.style.data() && !ParseWhole(cell.style, style_)) style_ = 0;
-      next_column_ = column_ + 1;
-      if (cell.has_value) {
-        reader_->Point(xml.data() + taken + cell.end_tag);
-        EndCell(cell.value);
-      }
+      PutCell(xml.data() + taken, cell);
       taken += length;
       if (taken == xml.size() || xml[taken] != '<') break;
     }
@@ -179,9 +166,45 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   }
 
  private:
-  void StartRow(std::span<const XmlAttribute> atts) {
+  // A whole row of plain cells, or nothing: its cells are only read once all are known plain.
+  size_t TakeRow(std::string_view xml) {
+    std::string_view ref;
+    size_t at = ReadPlainRowStart(xml, ref);
+    if (at == 0) return 0;
+    row_cells_.clear();
+    PlainCell cell;
+    while (const size_t length = ReadPlainCell(xml.substr(at), cell)) {
+      row_cells_.emplace_back(at, cell);
+      at += length;
+    }
+    if (!xml.substr(at).starts_with("</row>")) return 0;
+    reader_->Point(xml.data());
+    StartRow(ref);
+    for (const auto& [offset, plain] : row_cells_) PutCell(xml.data() + offset, plain);
+    reader_->Point(xml.data() + at);
+    EndRow();
+    return at + 6;
+  }
+
+  // The plain cell at `at`.
+  void PutCell(const char* at, const PlainCell& cell) {
+    reader_->Point(at);
+    column_ = next_column_;
+    type_ = cell.type.data() ? TypeOf(cell.type) : CellType::kNumber;
+    style_ = 0;
+    if (cell.ref.data()) column_ = ParseColumn(cell.ref);
+    if (cell.style.data() && !ParseWhole(cell.style, style_)) style_ = 0;
+    next_column_ = column_ + 1;
+    if (cell.has_value) {
+      reader_->Point(at + cell.end_tag);
+      EndCell(cell.value);
+    }
+  }
+
+  // `r`: the row's r attribute; data() is nullptr when it has none.
+  void StartRow(std::string_view r) {
     uint32_t row = next_row_ + 1;  // from 1
-    if (const std::string_view r = FindAttribute(atts, "r"); r.data()) {
+    if (r.data()) {
       if (!ParseWhole(r, row) || row == 0)
         reader_->Fail("bad row number \"" + std::string(r) + "\"");
     } else if (!row_known_) {
@@ -193,6 +216,16 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     row_ = row - 1;
     next_column_ = 0;
     in_row_ = true;
+  }
+
+  void EndRow() {
+    rows_.emplace_back(row_, builder_.Build());
+    // Sparse rows (one cell far to the right) cost 4 bytes per column up to it: bound what
+    // a small part can make us allocate.
+    if (budget_.used.fetch_add(rows_.back().second.HeapBytes()) > budget_.limit)
+      reader_->Fail("the worksheet needs far more memory than its size explains");
+    next_row_ = row_ + 1;
+    in_row_ = false;
   }
 
   void StartCell(std::span<const XmlAttribute> atts) {
@@ -309,6 +342,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   const bool date1904_;
   XmlScanner* reader_ = nullptr;
   RowBuilder builder_;
+  std::vector<std::pair<size_t, PlainCell>> row_cells_;  // offset in the xml taken, cell
   std::string value_;
   uint32_t row_ = 0, next_row_ = 0, column_ = 0, next_column_ = 0, style_ = 0;
   uint32_t column_cap_ = 0, left_out_row_ = 0, left_out_column_ = 0;

@@ -56,6 +56,21 @@ TEST(XlsxPlainCells, SameAsTheScanner) {
       "<row><c r=\"A1\" r=\"C1\"><v>1</v></c><c s=\"1\" s=\"0\" t=\"s\" t=\"n\"><v>2</v></c>"
       "</row>",
       "<c r=\"A1\"><v>1</v></c><row r=\"2\"><c r=\"A2\"><v>2</v></c></row><c><v>3</v></c>",
+      // Rows.
+      "<row r=\"2\" spans=\"1:2\" ht=\"15\" x14ac:dyDescent=\"0.25\"><c r=\"A2\"><v>1</v></c>"
+      "</row><row><c><v>2</v></c></row><row r=\"5\"></row><row r=\"4\"><c><v>3</v></c></row>",
+      "<row x:r=\"3\"><c><v>1</v></c></row><row r=\"5\" x:r=\"7\"><c><v>2</v></c></row>"
+      "<row r=\"&#57;\"><c><v>3</v></c></row>",
+      "<row r=\"2\"/><row r=\"3\" ><c><v>1</v></c></row ><row\nr=\"4\"><c><v>2</v></c></row>"
+      "<rows r=\"5\"><c><v>3</v></c></rows><row r=\"6\"><c><v>4</v></c> </row>",
+      "<row r=\"2\"><c><v>1</v></c><c t=\"inlineStr\"><is><t>x</t></is></c><c><v>3</v></c></row>"
+      "<row r=\"3\"><c><v>1</v></c><row r=\"4\"><c><v>2</v></c></row></row>",
+      "<row r=\"1\">\bc r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>",
+      "<row r=\"0\"><c><v>1</v></c></row>",
+      "<row r=\"x\"><c><v>1</v></c></row>",
+      "<row r=\"1048577\"><c><v>1</v></c></row>",
+      "<row r=\"1\" ht=\"&bad;\"><c><v>1</v></c></row>",
+      "<row r=\"1\"><c><v>1</v></c></row>\n<row r=\"2\">\n<c r=\"B0\"><v>1</v></c></row>",
       // Errors, with their line.
       "<row>\n<c r=\"A0\"><v>1</v></c></row>",
       "<row><c r=\"A1\" r=\"bad\"><v>1</v></c></row>",
