@@ -4,6 +4,7 @@
 //
 //   bench_window [--runs N] [--sort N] [--csv] [--events] [--stamps] [--output-dir DIR]
 //                [--screenshot PNG] FILE...
+//   bench_window --command-line [--sort N] [--output-dir DIR] FILE...
 //
 // Prints, like job_phases, one "NAME cpu X s wall Y s" line per command (medians over N runs,
 // default 1; CPU is user + system time of all threads), then the peak resident set. --csv
@@ -11,7 +12,8 @@
 // each command and counts every widget's paints; --output-dir keeps the last run's listN.csv there;
 // --screenshot saves the window as it shows the sorted table, scrolled to the middle; --stamps
 // prints each command's CLOCK_MONOTONIC start and end, for `perf record -k CLOCK_MONOTONIC` and
-// `perf report --time START,END` on one command.
+// `perf report --time START,END` on one command. --command-line runs the command line's
+// import, sort and write instead, through the same code without a window, in a fresh process.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -31,7 +33,10 @@
 #include <vector>
 
 #include "controls.h"
+#include "download.h"
 #include "grid_classes.h"
+#include "import.h"
+#include "sorting.h"
 #include "unit1.h"
 
 using namespace acctsort::toolkit;
@@ -93,12 +98,38 @@ class BenchApplication : public QApplication {
   int depth_ = 0;
 };
 
+// The command line's import in this process, without a window: the same three commands through
+// the same headless code, in a fresh process as the window's (a heap that earlier phases warmed
+// would make them cheaper). The table is left to the end of the process, as the command does.
+int RunCommandLine(const std::vector<std::string>& files, const std::string& sort_field,
+                   const std::filesystem::path& out) {
+  auto timed = [](const char* phase, auto&& step) {
+    const double cpu = CpuSeconds();
+    const auto wall = Clock::now();
+    step();
+    std::printf("%-10s cpu %7.3f s wall %7.3f s\n", phase, CpuSeconds() - cpu,
+                std::chrono::duration<double>(Clock::now() - wall).count());
+  };
+  static acctsort::core::ImportedTable imported;
+  acctsort::core::ImportObserver quiet;
+  timed("import", [&] { imported = acctsort::core::ImportFiles(files, quiet); });
+  const auto column = acctsort::core::CheckSortField(sort_field, imported.data_columns);
+  if (!column) return 2;
+  timed("sort", [&] {
+    acctsort::core::ZeroFillColumn(imported.table, *column);
+    acctsort::core::SortRows(imported.table, *column);
+  });
+  bool ok = false;
+  timed("download", [&] { ok = acctsort::core::DownloadTable(imported.table, out.string()).ok; });
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int runs = 1;
-  bool csv = false, count_events = false, stamps = false;
+  bool csv = false, count_events = false, stamps = false, command_line = false;
   std::string sort_field = "3";
   std::filesystem::path kept;
   QString screenshot;
@@ -115,6 +146,8 @@ int main(int argc, char** argv) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else if (arg == "--csv") {
       csv = true;
+    } else if (arg == "--command-line") {
+      command_line = true;
     } else if (arg == "--stamps") {
       stamps = true;
     } else if (arg == "--events") {
@@ -130,6 +163,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (command_line) {
+    const std::filesystem::path out = kept.empty() ? std::filesystem::temp_directory_path() /
+                                                         ("bench_cli_" + std::to_string(getpid()))
+                                                   : kept;
+    std::filesystem::create_directories(out);
+    const int status = RunCommandLine(files, sort_field, out);
+    if (kept.empty()) std::filesystem::remove_all(out);
+    return status;
+  }
   const double start_cpu = CpuSeconds();
   const auto start_wall = Clock::now();
   BenchApplication app(argc, argv);

@@ -10,10 +10,12 @@
 #   FIRST_CORE  the first core of a pinned run: N cores are FIRST_CORE.. (default 0)
 #   ALL_CPUS    the CPU list of "all" (default: no pinning)
 #   JOBS        of "xlsx csv5 big" (default all three)
-# The command line's phases come from job_phases (import, zero-fill + sort, write), its peak
-# from the import command itself; the window's from bench_window, which clicks Open,
-# Impl./Concatenate, Check and Sort, Download and Clear List on the real window (offscreen).
-# Both outputs are compared byte for byte.
+# The command line's phases come from job_phases (import, zero-fill + sort, write; it reads the
+# files three times before its import, which then runs on a warm heap) and from
+# `bench_window --command-line`, the same commands in a fresh process as the window's, which is
+# the one the ratios use; its whole CPU and peak from the import command itself. The window's
+# from bench_window, which clicks Open, Impl./Concatenate, Check and Sort, Download and Clear
+# List on the real window (offscreen). Both outputs are compared byte for byte.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 data=${1:-/tmp/acctsort-jobs}
@@ -88,6 +90,7 @@ for n in $cores_list; do
       timed phases "$build/bench/jobs/job_phases" --sort 3 "$out/cli.csv" "${in[@]}"
       rm -f "$out/cli.csv"
       timed cli "$build/acctsort" import --sort 3 --output "$out/cli.csv" "${in[@]}"
+      timed fresh "$build/bench/window/bench_window" --command-line "${in[@]}"
       timed window "$build/bench/window/bench_window" "${csv_flag[@]}" --output-dir "$out/window" \
         "${in[@]}"
       grep '^message:' "$out/stdout.txt" >&2 || true
@@ -96,7 +99,7 @@ for n in $cores_list; do
       val[phases.zero-fill+sort.cpu]+=" $(sum "$(get phases.zero-fill.cpu)" "$(get phases.sort.cpu)")"
       val[phases.zero-fill+sort.wall]+=" $(sum "$(get phases.zero-fill.wall)" "$(get phases.sort.wall)")"
     done
-    for side in phases window; do
+    for side in phases fresh window; do
       if [ $side = phases ]; then s=zero-fill+sort w=write; else s=sort w=download; fi
       val[$side.three.cpu]=$(sum "$(sum "$(get $side.import.cpu)" "$(get $side.$s.cpu)")" "$(get $side.$w.cpu)")
       val[$side.three.wall]=$(sum "$(sum "$(get $side.import.wall)" "$(get $side.$s.wall)")" "$(get $side.$w.wall)")
@@ -104,18 +107,18 @@ for n in $cores_list; do
     echo
     echo "### $job: ${#in[@]} file(s), sort by column 3; same CSV bytes: $same"
     echo
-    echo "| phase | command line | window | window / command line, CPU |"
-    echo "|---|---|---|---|"
+    echo "| phase | job_phases | command line, fresh process | window | window / command line, CPU |"
+    echo "|---|---|---|---|---|"
     row() {
-      echo "| $1 | $(cell "phases.$2") | $(cell "window.$3") | $(ratio "$(get "window.$3.cpu")" "$(get "phases.$2.cpu")") |"
+      echo "| $1 | $(cell "phases.$2") | $(cell "fresh.$3") | $(cell "window.$3") | $(ratio "$(get "window.$3.cpu")" "$(get "fresh.$3.cpu")") |"
     }
     row "Impl./Concatenate (import)" import import
     row "Check and Sort (zero-fill + sort)" zero-fill+sort sort
     row "Download (write)" write download
     row "the three" three three
-    echo "| whole process, CPU (the window's with its start and Clear List) | $(get cli.all.cpu) s | $(get window.all.cpu) s | $(ratio "$(get window.all.cpu)" "$(get cli.all.cpu)") |"
-    echo "| window start / Clear List | | $(cell window.start) / $(cell window.clear) | |"
-    echo "| peak | $(get cli.peak) MB | $(get window.peak) MB | $(ratio "$(get window.peak)" "$(get cli.peak)") |"
+    echo "| whole process, CPU: acctsort import; the window with its start and Clear List | | $(get cli.all.cpu) s | $(get window.all.cpu) s | $(ratio "$(get window.all.cpu)" "$(get cli.all.cpu)") |"
+    echo "| window start / Clear List | | | $(cell window.start) / $(cell window.clear) | |"
+    echo "| peak: acctsort import; the window | | $(get cli.peak) MB | $(get window.peak) MB | $(ratio "$(get window.peak)" "$(get cli.peak)") |"
   done
 done
 rm -rf "$out/cli.csv" "$out/window" "$out/stdout.txt" "$out/stderr.txt" "$out/time.txt"
