@@ -104,7 +104,11 @@ for n in $cores_list; do
   for v in base change; do
     if [ $v = base ]; then b=$base_build; else b=$build; fi
     run "$v.xlsx" "$b/acctsort" import --sort 3 --output "$data/out.csv" "${xlsx[@]}"
+    # The floors run right after the change's jobs they are set against: on a shared
+    # machine the speed of a core drifts from minute to minute.
+    [ $v = change ] && run inflate "$py" "$peers/inflate.py" "${xlsx[@]}"
     run "$v.read1" "$b/bench/jobs/job_phases" --read-only in1.xlsx
+    [ $v = change ] && run inflate1 "$py" "$peers/inflate.py" in1.xlsx
     run "$v.csv5" "$b/acctsort" import --sort 3 --output "$data/out.csv" "${csv[@]}"
     run "$v.csv1" "$b/bench/jobs/job_phases" --sort 3 "$data/out.csv" in1.csv
     phases "$v.csv1"
@@ -114,9 +118,7 @@ for n in $cores_list; do
     run "$v.pb" "$b/bench/jobs/job_phases" --sort 3 "$data/out.csv" big.csv
     phases "$v.pb"
   done
-  run inflate "$py" "$peers/inflate.py" "${xlsx[@]}"
   run inflate_all "$py" "$peers/inflate.py" --parallel "${xlsx[@]}"
-  run inflate1 "$py" "$peers/inflate.py" in1.xlsx
   run sort5 sort -f --parallel="$n" -t';' -k3,3 -o "$data/out.csv" "${csv[@]}"
   run duck5 env DUCKDB_THREADS="$n" node "$peers/duckdb_job.mjs" "$data/out.csv" 3 12 "${csv[@]}"
   run sortbig sort -f --parallel="$n" -t';' -k3,3 -o "$data/out.csv" big.csv
