@@ -252,9 +252,14 @@ void TaskGroup::WaitUntilFewer(size_t count) {
   std::unique_lock lock(state_->mutex);
   if (state_->pending >= count) {
     lock.unlock();
-    IdleWait idle;
+    {
+      // Ends with the lock released: a worker may then wait for its turn, and the tasks it
+      // waits behind need the lock to finish.
+      IdleWait idle;
+      std::unique_lock waiting(state_->mutex);
+      state_->finished.wait(waiting, [&] { return state_->pending < count; });
+    }
     lock.lock();
-    state_->finished.wait(lock, [&] { return state_->pending < count; });
   }
   if (std::exception_ptr error = std::exchange(state_->error, nullptr))
     std::rethrow_exception(error);

@@ -110,18 +110,25 @@ class ReadAhead {
 
   T Take(size_t i, const std::function<void()>& pump) {
     std::unique_lock lock(mutex_);
-    std::optional<IdleWait> idle;
-    if (!done_[i]) idle.emplace();
-    while (!done_[i]) {
-      if (pump) {
-        lock.unlock();
-        pump();
-        lock.lock();
-        if (done_[i]) break;
+    if (!done_[i]) {
+      lock.unlock();
+      {
+        // Ends with the lock released, as a worker may wait for its turn there and the work
+        // it waits behind needs the lock to finish.
+        IdleWait idle;
+        std::unique_lock waiting(mutex_);
+        while (!done_[i]) {
+          if (pump) {
+            waiting.unlock();
+            pump();
+            waiting.lock();
+            if (done_[i]) break;
+          }
+          changed_.wait_for(waiting, std::chrono::milliseconds(50));
+        }
       }
-      changed_.wait_for(lock, std::chrono::milliseconds(50));
+      lock.lock();
     }
-    idle.reset();
     taken_ = i + 1;
     std::exception_ptr error = errors_[i];
     std::optional<T> value = std::move(results_[i]);
