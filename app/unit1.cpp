@@ -144,7 +144,7 @@ void TForm1::EmptyGrid() {
   if (freeing_.valid()) freeing_.wait();
   freeing_ = std::async(std::launch::async, [rows = std::move(rows)]() mutable {
     std::vector<CellRow>().swap(rows);
-    core::GiveBackFreedMemory();
+    threads::GiveBackFreedMemory();
   });
 }
 

@@ -1,6 +1,6 @@
 // The main window: its controls (from unit1.ui), the working state of a session, and the
 // handlers of its commands. The handlers lock and restore the controls and hand the work to
-// the headless command code in app/core.
+// the headless command code in core/.
 #pragma once
 
 #include <array>

@@ -123,7 +123,7 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
   SetCaption(LabelDatnam, "_");
   ProcessMessages();
   // The old table is gone before the new one is read, so the two never add up.
-  core::RunPumping([this] { freeing_.wait(); }, [] { ProcessMessages(); });
+  threads::RunPumping([this] { freeing_.wait(); }, [] { ProcessMessages(); });
   SetCaption(LabelStart1, TimeText());
 
   // A repeated import starts afresh, from the files alone.

@@ -15,7 +15,7 @@
 #include <malloc.h>
 #endif
 
-namespace acctsort::core {
+namespace acctsort::threads {
 
 struct TaskGroup::State {
   std::mutex mutex;
@@ -314,4 +314,4 @@ void RunPumping(const std::function<void()>& work, const std::function<void()>& 
   group.WaitPumping(pump);
 }
 
-}  // namespace acctsort::core
+}  // namespace acctsort::threads

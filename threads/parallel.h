@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace acctsort::core {
+namespace acctsort::threads {
 
 // Threads the process may keep busy: the CPUs it may run on (fewer than the machine's
 // hardware threads under an affinity mask).
@@ -183,4 +183,4 @@ class ReadAhead {
   TaskGroup tasks_;  // last: waited for before the rest goes
 };
 
-}  // namespace acctsort::core
+}  // namespace acctsort::threads

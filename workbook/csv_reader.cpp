@@ -222,7 +222,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   const char delimiter = DetectCsvDelimiter(text);
   // Chunks of 8 to 24 MiB, at least one per hardware thread when there is enough text; 8 MiB
   // when parsed text is handed back, so that little of it waits for its rows at a time.
-  const size_t hw = core::ThreadBudget();
+  const size_t hw = threads::ThreadBudget();
   const size_t threads = std::max<size_t>({1, std::min(hw, text.size() / (8u << 20)),
                                            text.size() / ((discardParsed ? 8u : 24u) << 20)});
   // Split at line starts; a split inside a quoted field is found afterwards and re-parsed.
@@ -239,7 +239,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
     // All of it before any parsing: the fallback decodes the whole text again.
     // Chunks start after a LF, which never sits inside a UTF-8 sequence.
     std::vector<char> invalid(chunks, 0);
-    core::ParallelFor(chunks, workers, [&](size_t begin, size_t end) {
+    threads::ParallelFor(chunks, workers, [&](size_t begin, size_t end) {
       for (size_t k = begin; k < end; ++k)
         invalid[k] = !IsValidUtf8(text.substr(starts[k], starts[k + 1] - starts[k]));
     });
@@ -277,7 +277,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   // Chunks are taken in order, so the accepted text grows steadily. Any other failure of a
   // chunk (out of memory) comes back here and fails the file.
   std::atomic<size_t> next{0};
-  core::ParallelFor(workers, workers, [&](size_t, size_t) {
+  threads::ParallelFor(workers, workers, [&](size_t, size_t) {
     for (size_t k; (k = next.fetch_add(1)) < chunks;) work(k);
   });
   // Accept chunks while each began where the one before it ended.
@@ -308,7 +308,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   for (size_t k = 0; k < used; ++k) base[k + 1] = base[k] + rows[k].size();
   const std::span<CellRow> target =
       sheet.RowsToFill(total, *std::max_element(widest.begin(), widest.begin() + used));
-  core::ParallelFor(used, static_cast<unsigned>(std::min(hw, used)), [&](size_t begin, size_t end) {
+  threads::ParallelFor(used, static_cast<unsigned>(std::min(hw, used)), [&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
       std::move(rows[k].begin(), rows[k].end(), target.begin() + static_cast<ptrdiff_t>(base[k]));
       rows[k] = {};

@@ -101,7 +101,7 @@ FileBytes ReadWholeFile(const std::string& path) {
   const size_t slices = std::clamp<size_t>(size / kSlice, 1, 8);
   const size_t step = (size + slices - 1) / slices;
   std::vector<int64_t> got(slices);
-  core::ParallelFor(slices, static_cast<unsigned>(slices), [&](size_t first, size_t last) {
+  threads::ParallelFor(slices, static_cast<unsigned>(slices), [&](size_t first, size_t last) {
     for (size_t k = first; k < last; ++k) {
       const size_t begin = std::min(size, k * step);
       got[k] =

@@ -207,9 +207,9 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
     std::exception_ptr error;
   };
   constexpr size_t kStretch = 4u << 20;
-  const size_t workers = core::ThreadBudget();
+  const size_t workers = threads::ThreadBudget();
   std::vector<std::unique_ptr<Stretch>> stretches;
-  core::TaskGroup tasks;  // declared after the stretches, so it waits for them before they go
+  threads::TaskGroup tasks;  // declared after the stretches, so it waits for them before they go
   auto begin = [&](bool midData) {
     stretches.push_back(std::make_unique<Stretch>());
     stretches.back()->reader =

@@ -391,11 +391,11 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
   constexpr size_t kSegment = 4u << 20;
   SheetHandler::Budget budget;
   budget.limit = std::max<uint64_t>(256u << 20, 256 * zip.CompressedSize(part));
-  const size_t workers = core::ThreadBudget();
+  const size_t workers = threads::ThreadBudget();
   std::vector<std::unique_ptr<Segment>> segments;
   uint64_t lines = 0, offset = 0;
   // Declared after the segments, so it waits for their scans before they go.
-  core::TaskGroup scans;
+  threads::TaskGroup scans;
 
   // The next segment, starting with `data`.
   auto add = [&](std::string_view data) {

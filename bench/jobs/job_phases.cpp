@@ -22,6 +22,7 @@
 namespace {
 
 namespace core = acctsort::core;
+namespace threads = acctsort::threads;
 using acctsort::CellRow;
 
 double CpuSeconds() {
@@ -57,7 +58,7 @@ struct ReadFile {
 // The files read side by side, as the import's readers do.
 std::vector<ReadFile> ReadAll(const std::vector<std::string>& files) {
   std::vector<ReadFile> read(files.size());
-  core::ParallelFor(files.size(), core::WorkerCount(0, files.size()), [&](size_t b, size_t e) {
+  threads::ParallelFor(files.size(), threads::WorkerCount(0, files.size()), [&](size_t b, size_t e) {
     for (size_t i = b; i < e; ++i) {
       auto app = acctsort::workbook::CreateApplication();
       app->Open(files[i]);
@@ -76,7 +77,7 @@ std::vector<ReadFile> ReadAll(const std::vector<std::string>& files) {
 void CleanAll(std::vector<ReadFile>& read) {
   for (ReadFile& file : read) {
     const size_t n = file.rows.size();
-    core::ParallelFor(n, core::ThreadsForRows(n), [&](size_t b, size_t e) {
+    threads::ParallelFor(n, threads::ThreadsForRows(n), [&](size_t b, size_t e) {
       std::vector<std::string_view> cells;
       std::vector<std::string> cleaned;
       for (size_t i = b; i < e; ++i) {
@@ -108,7 +109,7 @@ void PlaceAll(std::vector<ReadFile>& read, acctsort::CellTable& table) {
   int32_t at = 1;
   for (ReadFile& file : read) {
     const size_t n = file.rows.size();
-    core::ParallelFor(n, core::ThreadsForRows(n), [&](size_t b, size_t e) {
+    threads::ParallelFor(n, threads::ThreadsForRows(n), [&](size_t b, size_t e) {
       for (size_t i = b; i < e; ++i)
         table.SetRow(at + static_cast<int32_t>(i), std::move(file.rows[i]));
     });

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace acctsort::core {
+namespace acctsort::threads {
 namespace {
 
 // Whatever slice fails, and whatever it throws, the caller gets it; the other slices still end.
@@ -109,4 +109,4 @@ TEST(Pool, AThreadWaitingIdleLendsItsShare) {
 }
 
 }  // namespace
-}  // namespace acctsort::core
+}  // namespace acctsort::threads

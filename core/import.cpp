@@ -72,7 +72,7 @@ ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, boo
     if (clean) {
       // Clean rows allocate nothing, so every core given may take part.
       const size_t used = result.rows.size() - 1;
-      ParallelFor(used, WorkerCount(threads, used / 8192), [&](size_t begin, size_t end) {
+      threads::ParallelFor(used, threads::WorkerCount(threads, used / 8192), [&](size_t begin, size_t end) {
         std::vector<std::string_view> cells;
         std::vector<std::string> cleaned;
         for (size_t i = begin; i < end; ++i) CleanGridRow(result.rows[i], cells, cleaned);
@@ -102,7 +102,7 @@ std::vector<std::string_view> HeadingCells(const CellRow& row) {
 
 void FreeRows(std::vector<CellRow> rows, const std::function<void()>& pump) {
   if (rows.size() < 65536) return;  // freed here, at once
-  RunPumping([&rows] { std::vector<CellRow>().swap(rows); }, pump);
+  threads::RunPumping([&rows] { std::vector<CellRow>().swap(rows); }, pump);
 }
 
 int32_t NumberColumns(CellTable& table) {
@@ -116,10 +116,10 @@ ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& ob
   ImportedTable result;
   result.files.resize(paths.size());
   const bool clean = options.number_and_clean;
-  const unsigned threads = WorkerCount(options.threads, paths.size());
+  const unsigned threads = threads::WorkerCount(options.threads, paths.size());
   // The readers' own parts share the one pool with them.
-  const unsigned inner = ThreadBudget();
-  ReadAhead<ReadFile> reader(paths.size(), threads, [&](size_t i) {
+  const unsigned inner = threads::ThreadBudget();
+  threads::ReadAhead<ReadFile> reader(paths.size(), threads, [&](size_t i) {
     return ReadOne(paths[i], options.create_application, clean, inner);
   });
   const std::function<void()> pump = [&observer] { observer.Pump(); };
@@ -168,7 +168,7 @@ ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& ob
     for (int32_t from = k == 1 ? 1 : 2; from <= r; from += kStep) {
       const int32_t to = std::min(r, from + kStep - 1);
       const size_t count = static_cast<size_t>(to - from + 1);
-      ParallelFor(count, WorkerCount(0, count / 8192), [&](size_t b, size_t e) {
+      threads::ParallelFor(count, threads::WorkerCount(0, count / 8192), [&](size_t b, size_t e) {
         for (size_t j = b; j < e; ++j) {
           const int32_t y = from + static_cast<int32_t>(j);
           table.SetRow(y + np + k, std::move(file.rows[static_cast<size_t>(y - 1)]));

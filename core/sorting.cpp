@@ -67,7 +67,7 @@ void ParallelStableSort(std::vector<T>& items, unsigned threads, Less less) {
   }
   std::vector<size_t> bounds(parts + 1);
   for (unsigned p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
-  ParallelFor(parts, parts, [&](size_t b, size_t e) {
+  threads::ParallelFor(parts, parts, [&](size_t b, size_t e) {
     for (size_t p = b; p < e; ++p)
       std::stable_sort(items.begin() + static_cast<ptrdiff_t>(bounds[p]),
                        items.begin() + static_cast<ptrdiff_t>(bounds[p + 1]), less);
@@ -99,7 +99,7 @@ void ParallelStableSort(std::vector<T>& items, unsigned threads, Less less) {
     }
     if (slices % 2 == 1)  // the odd slice out is copied over as it is
       pieces.push_back({bounds[slices - 1], bounds[slices], 0, 0, bounds[slices - 1]});
-    ParallelFor(pieces.size(), threads, [&](size_t pb, size_t pe) {
+    threads::ParallelFor(pieces.size(), threads, [&](size_t pb, size_t pe) {
       for (size_t i = pb; i < pe; ++i) {
         const Piece& k = pieces[i];
         std::merge(from + k.a, from + k.a_end, from + k.b, from + k.b_end, to + k.out, less);
@@ -221,9 +221,9 @@ void ZeroFillColumn(CellTable& table, int32_t column) {
   static constexpr std::string_view kZeros = "000000000000000";
   const size_t rows = static_cast<size_t>(last - kFirstSortedRow + 1);
   // The longest text first, in slices side by side: each row is a miss in the cache.
-  const unsigned parts = ThreadsForRows(rows);
+  const unsigned parts = threads::ThreadsForRows(rows);
   std::vector<size_t> widest(parts, 0);
-  ParallelFor(parts, parts, [&](size_t pb, size_t pe) {
+  threads::ParallelFor(parts, parts, [&](size_t pb, size_t pe) {
     for (size_t p = pb; p < pe; ++p) {
       for (size_t i = rows * p / parts; i < rows * (p + 1) / parts; ++i) {
         const int32_t y = kFirstSortedRow + static_cast<int32_t>(i);
@@ -233,7 +233,7 @@ void ZeroFillColumn(CellTable& table, int32_t column) {
   });
   const size_t maxlng = *std::max_element(widest.begin(), widest.end());
   // Each row is rebuilt on its own; rows are independent.
-  ParallelFor(rows, ThreadsForRows(rows), [&](size_t begin, size_t end) {
+  threads::ParallelFor(rows, threads::ThreadsForRows(rows), [&](size_t begin, size_t end) {
     std::string filled;
     for (size_t i = begin; i < end; ++i) {
       const int32_t y = kFirstSortedRow + static_cast<int32_t>(i);
@@ -276,16 +276,16 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
   const size_t n = static_cast<size_t>(count_item - kFirstSortedRow);
   // Key building allocates little, so it may use every core.
   const unsigned threads =
-      options.threads ? options.threads : WorkerCount(0, std::max<size_t>(1, n / 8192));
+      options.threads ? options.threads : threads::WorkerCount(0, std::max<size_t>(1, n / 8192));
   std::vector<Entry> entries(n);
   std::vector<int32_t> order(n);
 
-  RunPumping(
+  threads::RunPumping(
       [&] {
         // Key cells' collation keys, one arena per slice of rows.
         std::vector<std::string> arenas(threads);
         std::vector<std::vector<size_t>> offsets(threads);
-        ParallelFor(threads, threads, [&](size_t tb, size_t te) {
+        threads::ParallelFor(threads, threads, [&](size_t tb, size_t te) {
           for (size_t t = tb; t < te; ++t) {
             const size_t begin = n * t / threads, end = n * (t + 1) / threads;
             offsets[t].reserve(end - begin + 1);
@@ -316,7 +316,7 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
         // Runs of equal key cells are ordered by their row texts. Neighbours are compared side
         // by side first: past the cached prefix, each comparison is a miss in the cache.
         std::vector<char> same(n, 0);  // entry i has the key of entry i - 1
-        ParallelFor(n, threads, [&](size_t b, size_t e) {
+        threads::ParallelFor(n, threads, [&](size_t b, size_t e) {
           for (size_t i = std::max<size_t>(b, 1); i < e; ++i)
             same[i] = KeyEqual(entries[i - 1], entries[i]);
         });
@@ -327,7 +327,7 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
           if (j - i > 1) runs.emplace_back(i, j);
           i = j;
         }
-        ParallelFor(runs.size(), threads, [&](size_t rb, size_t re) {
+        threads::ParallelFor(runs.size(), threads, [&](size_t rb, size_t re) {
           RunScratch scratch;
           for (size_t r = rb; r < re; ++r)
             SortRun(

@@ -221,7 +221,7 @@ void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* ou
                            const WriteHooks& hooks) {
   if (table.RowCount() == 0 || table.ColCount() == 0) return;
   OrderedWrite write(table, delimiter, out);
-  const unsigned workers = WorkerCount(0, write.Slices());
+  const unsigned workers = threads::WorkerCount(0, write.Slices());
 #ifdef __linux__
   std::optional<MappedStretches> stretches;
   if (workers >= kCopyingWorkers) {
@@ -229,9 +229,9 @@ void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* ou
     if (stretches->Usable()) write.CopyInto(&*stretches);
   }
 #endif
-  const auto work = [&] { ParallelFor(workers, workers, [&](size_t, size_t) { write.Work(); }); };
+  const auto work = [&] { threads::ParallelFor(workers, workers, [&](size_t, size_t) { write.Work(); }); };
   if (hooks.pump || hooks.progress) {
-    RunPumping(work, [&] {
+    threads::RunPumping(work, [&] {
       if (hooks.pump) hooks.pump();
       if (hooks.progress) hooks.progress(write.RowsDone(), table.RowCount());
     });

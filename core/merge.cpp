@@ -63,7 +63,7 @@ MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& f
       taken[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, cols, 1);
     constexpr size_t kSlice = 16384;
     result.lines.resize((taken.size() + kSlice - 1) / kSlice);
-    ParallelFor(result.lines.size(), std::min<unsigned>(threads, ThreadsForRows(taken.size())),
+    threads::ParallelFor(result.lines.size(), std::min<unsigned>(threads, threads::ThreadsForRows(taken.size())),
                 [&](size_t begin, size_t end) {
                   std::string scratch;
                   for (size_t s = begin; s < end; ++s) {
@@ -159,10 +159,10 @@ MergeResult MergeFiles(std::span<const std::string> source_files, const std::str
   MergeTarget target{fs::path(target_file)};
   observer.Pump();
 
-  const unsigned threads = WorkerCount(options.threads, source_files.size());
+  const unsigned threads = threads::WorkerCount(options.threads, source_files.size());
   // The readers' own parts share the one pool with them.
-  const unsigned inner = ThreadBudget();
-  ReadAhead<MergedWorkbook> reader(source_files.size(), threads, [&](size_t i) {
+  const unsigned inner = threads::ThreadBudget();
+  threads::ReadAhead<MergedWorkbook> reader(source_files.size(), threads, [&](size_t i) {
     return ReadWorkbook(source_files[i], options.create_application, inner);
   });
   const std::function<void()> pump = [&observer] { observer.Pump(); };
