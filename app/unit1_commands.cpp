@@ -4,6 +4,7 @@
 #include "import.h"
 #include "merge.h"
 #include "parallel.h"
+#include "platform.h"
 #include "sorting.h"
 #include "unit1.h"
 
@@ -259,14 +260,7 @@ void TForm1::SortStringGrid(TStringGrid* GenStrGrid, int32_t ThatCol) {
 }
 
 std::string TForm1::MergeTarget() const {
-#ifdef _WIN32
-  constexpr char kSeparator = '\\';
-#else
-  constexpr char kSeparator = '/';
-#endif
-  std::string path = output_dir_;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += kSeparator;
-  return path + "mergefile.txt";
+  return platform::JoinPath(output_dir_, "mergefile.txt");
 }
 
 }  // namespace acctsort::app

@@ -2,14 +2,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#ifndef _WIN32
-#include <poll.h>
-#endif
-
 #include "commands.h"
+#include "platform.h"
 
 namespace acctsort::cli {
 namespace {
@@ -37,16 +35,6 @@ void PrintUsage(std::FILE* out) {
                  static_cast<int>(c.summary.size()), c.summary.data());
 }
 
-// The reader of our standard output went away (`acctsort cells big.xlsx | head`).
-bool StdoutPipeClosed() {
-#ifdef _WIN32
-  return false;
-#else
-  pollfd out{1, POLLOUT, 0};
-  return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
-#endif
-}
-
 }  // namespace
 
 bool IsCommandLine(int argc, char** argv) {
@@ -61,11 +49,14 @@ bool IsCommandLine(int argc, char** argv) {
 }
 
 int Run(int argc, char** argv) {
+  platform::SetUpStandardStreams();
+  const std::vector<std::string> args = platform::Utf8Arguments(argc, argv);
+  argc = static_cast<int>(args.size());
 #ifdef SIGPIPE
   // A closed pipe shows as a failed write, which ends the command quietly below.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  const std::string_view first = argc > 1 ? argv[1] : "";
+  const std::string_view first = argc > 1 ? std::string_view(args[1]) : "";
   if (first == "--help" || first == "-h" || first == "help") {
     PrintUsage(stdout);
     return 0;
@@ -74,12 +65,14 @@ int Run(int argc, char** argv) {
     std::printf("acctsort %s\n", ACCTSORT_VERSION);
     return 0;
   }
-  std::vector<std::string_view> rest(argv + 2, argv + argc);
+  std::vector<std::string_view> rest;
+  for (int i = 2; i < argc; ++i) rest.push_back(args[i]);
   for (const Command& c : kCommands) {
     if (c.name != first) continue;
     const int status = c.run(rest);
-    // Whoever reads our output has all they wanted: that is no failure.
-    if (StdoutPipeClosed()) return 0;
+    // Whoever reads our output (`acctsort cells big.xlsx | head`) has all they wanted: that
+    // is no failure.
+    if (platform::PipeClosed(stdout)) return 0;
     return status;
   }
   std::fprintf(stderr, "acctsort: unknown command '%.*s' (see acctsort --help)\n",

@@ -1,6 +1,5 @@
 // acctsort merge: the first worksheets of the files, row by row, into one text file.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "download.h"
 #include "file_args.h"
 #include "merge.h"
+#include "platform.h"
 #include "terminal.h"
 
 namespace acctsort::cli {
@@ -56,9 +56,8 @@ int RunMerge(Args args) {
   const std::string target =
       !output.empty()
           ? output
-          : (std::filesystem::path(output_dir.empty() ? core::DefaultOutputDir() : output_dir) /
-             "mergefile.txt")
-                .string();
+          : platform::JoinPath(output_dir.empty() ? core::DefaultOutputDir() : output_dir,
+                               "mergefile.txt");
 
   Progress progress(files.size());
   const core::MergeResult result = core::MergeFiles(files, target, progress);

@@ -9,6 +9,7 @@
 #include "atomic_file.h"
 #include "cleaning.h"
 #include "parallel.h"
+#include "platform.h"
 
 namespace acctsort::core {
 namespace fs = std::filesystem;
@@ -63,17 +64,18 @@ MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& f
       taken[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, cols, 1);
     constexpr size_t kSlice = 16384;
     result.lines.resize((taken.size() + kSlice - 1) / kSlice);
-    threads::ParallelFor(result.lines.size(), std::min<unsigned>(threads, threads::ThreadsForRows(taken.size())),
-                [&](size_t begin, size_t end) {
-                  std::string scratch;
-                  for (size_t s = begin; s < end; ++s) {
-                    const size_t last = std::min(taken.size(), (s + 1) * kSlice);
-                    for (size_t y = s * kSlice; y < last; ++y) {
-                      AppendLine(taken[y], cols, result.lines[s], scratch);
-                      taken[y] = CellRow();
-                    }
-                  }
-                });
+    threads::ParallelFor(result.lines.size(),
+                         std::min<unsigned>(threads, threads::ThreadsForRows(taken.size())),
+                         [&](size_t begin, size_t end) {
+                           std::string scratch;
+                           for (size_t s = begin; s < end; ++s) {
+                             const size_t last = std::min(taken.size(), (s + 1) * kSlice);
+                             for (size_t y = s * kSlice; y < last; ++y) {
+                               AppendLine(taken[y], cols, result.lines[s], scratch);
+                               taken[y] = CellRow();
+                             }
+                           }
+                         });
     result.count = rows;
     result.ok = true;
   } catch (const std::exception& e) {
@@ -113,7 +115,7 @@ class MergeTarget {
       if (!lines_) return;
       if (!lines.empty() &&
           std::fwrite(lines.data(), 1, lines.size(), lines_->Stream()) != lines.size()) {
-        Fail(lines_->Path().string() + ": write failed");
+        Fail(platform::Utf8FromPath(lines_->Path()) + ": write failed");
         lines_.reset();
       }
     }
@@ -156,7 +158,7 @@ MergeResult MergeFiles(std::span<const std::string> source_files, const std::str
     return result;
   }
   result.files.resize(source_files.size());
-  MergeTarget target{fs::path(target_file)};
+  MergeTarget target{platform::PathFromUtf8(target_file)};
   observer.Pump();
 
   const unsigned threads = threads::WorkerCount(options.threads, source_files.size());
