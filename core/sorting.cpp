@@ -3,6 +3,7 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,7 +20,7 @@ namespace {
 constexpr int32_t kFirstSortedRow = 3;
 // Bytes of the row text's collation key kept per row; rows equal that far are compared in
 // full, so memory stays bounded whatever the rows hold.
-constexpr int32_t kRowKeyPrefix = 64;
+constexpr int32_t kRowKeyPrefix = 32;
 
 // The row text: every cell from column 0 on, each followed by CR LF.
 void RowText(const CellRow& row, int32_t cols, std::string& out) {
@@ -30,27 +31,62 @@ void RowText(const CellRow& row, int32_t cols, std::string& out) {
   }
 }
 
+// Keys hold a 0 byte only at their end, so the zeros after a short key end it.
 struct Entry {
-  uint64_t prefix;  // first eight key bytes, big-endian, for cheap comparisons
+  uint64_t prefix;  // key bytes 0..7, big-endian, for cheap comparisons
+  uint64_t next;    // key bytes 8..15
   const char* key;
   uint32_t len;
   int32_t row;
 };
 
-uint64_t Prefix(const char* key, size_t len) {
+uint64_t Prefix(const char* key, size_t len, size_t from) {
   uint64_t p = 0;
-  for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < len ? static_cast<unsigned char>(key[i]) : 0u);
+  for (size_t i = from; i < from + 8; ++i)
+    p = (p << 8) | (i < len ? static_cast<unsigned char>(key[i]) : 0u);
   return p;
+}
+
+// A compact key with its leading run of zeros (the zero-fill's) told in its first bytes, so
+// that the cached prefixes hold what tells keys apart. With c the first code after the run, a
+// key whose c is below the zero's sorts before every key whose c is above it; among the first,
+// a longer run sorts later, among the second earlier. The rest of the key follows c on.
+void AppendZerosFolded(const std::string& key, unsigned char zero, std::string& out) {
+  size_t run = 0;
+  while (static_cast<unsigned char>(key[run]) == zero) ++run;
+  const bool below = static_cast<unsigned char>(key[run]) < zero;
+  constexpr size_t kShort = 120;
+  if (run < kShort) {
+    out.push_back(static_cast<char>(below ? 2 + run : 250 - run));
+  } else {
+    // Long runs: four digits of base 250 from 2 up, after a byte between the short ones.
+    out.push_back(static_cast<char>(below ? 2 + kShort : 250 - kShort));
+    constexpr uint64_t kDigits = 250ull * 250 * 250 * 250 - 1;  // more than any cell holds
+    const uint64_t value = below ? run : kDigits - run;
+    for (int d = 3; d >= 0; --d) {
+      uint64_t digit = value;
+      for (int k = 0; k < d; ++k) digit /= 250;
+      out.push_back(static_cast<char>(2 + digit % 250));
+    }
+  }
+  out.append(key, run);
+}
+
+// Entries whose sixteen bytes are equal and that end within them are equal.
+int CompareRest(const Entry& a, const Entry& b) {
+  if (a.len <= 16 || b.len <= 16) return 0;
+  const int c = std::memcmp(a.key + 16, b.key + 16, std::min(a.len, b.len) - 16);
+  return c != 0 ? c : (a.len > b.len) - (a.len < b.len);
 }
 
 bool KeyLess(const Entry& a, const Entry& b) {
   if (a.prefix != b.prefix) return a.prefix < b.prefix;
-  const int c = std::memcmp(a.key, b.key, std::min(a.len, b.len));
-  return c != 0 ? c < 0 : a.len < b.len;
+  if (a.next != b.next) return a.next < b.next;
+  return CompareRest(a, b) < 0;
 }
 
 bool KeyEqual(const Entry& a, const Entry& b) {
-  return a.prefix == b.prefix && a.len == b.len && std::memcmp(a.key, b.key, a.len) == 0;
+  return a.prefix == b.prefix && a.next == b.next && CompareRest(a, b) == 0;
 }
 
 // Stable sort of `items` on up to `threads` threads: slices sorted side by side, then merged
@@ -128,13 +164,18 @@ void RadixSort(std::vector<Entry>& items) {
     for (const Entry& e : items) spare[count[(e.prefix >> shift) & 0xFF]++] = e;
     items.swap(spare);
   }
+  // The rows still in their order break the ties, so any sort will do.
   for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
     bool longer = items[i].len > 8;
     while (j < items.size() && items[j].prefix == items[i].prefix) longer |= items[j++].len > 8;
     if (longer && j - i > 1)
-      std::stable_sort(items.begin() + static_cast<ptrdiff_t>(i),
-                       items.begin() + static_cast<ptrdiff_t>(j), KeyLess);
+      std::sort(items.begin() + static_cast<ptrdiff_t>(i),
+                items.begin() + static_cast<ptrdiff_t>(j), [](const Entry& a, const Entry& b) {
+                  if (a.next != b.next) return a.next < b.next;
+                  const int c = CompareRest(a, b);
+                  return c != 0 ? c < 0 : a.row < b.row;
+                });
     i = j;
   }
 }
@@ -149,7 +190,8 @@ struct RowKey {
 
 // What one thread reuses from run to run.
 struct RunScratch {
-  std::string text, key, other;
+  std::string text, other_text, key, other;
+  std::vector<std::string_view> pieces;
   std::vector<RowKey> keyed;
   std::vector<uint32_t> order;
 };
@@ -159,20 +201,50 @@ struct RunScratch {
 void SortRun(std::span<Entry> run, const CellTable& table, const CollationKeys& keys,
              RunScratch& scratch) {
   const int32_t cols = table.ColCount();
-  auto key_of = [&](int32_t row, size_t limit, std::string& out) {
-    RowText(table.Row(row), cols, scratch.text);
-    out.clear();
-    return keys.AppendPrefix(scratch.text, limit, out);
-  };
   std::vector<RowKey>& keyed = scratch.keyed;
   keyed.resize(run.size());
-  for (size_t i = 0; i < run.size(); ++i) {
-    RowKey& k = keyed[i];
-    k.complete = key_of(run[i].row, kRowKeyPrefix, scratch.key);
-    k.len = static_cast<int32_t>(scratch.key.size());
-    std::memcpy(k.bytes, scratch.key.data(), scratch.key.size());
-    k.row = run[i].row;
-  }
+  // Compact keys when the table holds what the prefixes need of every row text in the run.
+  auto make_keys = [&](bool compact) {
+    for (size_t i = 0; i < run.size(); ++i) {
+      RowKey& k = keyed[i];
+      scratch.key.clear();
+      if (!compact) {
+        RowText(table.Row(run[i].row), cols, scratch.text);
+        k.complete = keys.AppendPrefix(scratch.text, kRowKeyPrefix, scratch.key);
+      } else {
+        // The row text's pieces, no copy of it.
+        const CellRow& row = table.Row(run[i].row);
+        scratch.pieces.clear();
+        for (int32_t c = 0; c < cols; ++c) {
+          scratch.pieces.push_back(row.Cell(static_cast<uint32_t>(c)));
+          scratch.pieces.push_back("\r\n");
+        }
+        if (!keys.AppendCompactPrefix(scratch.pieces, kRowKeyPrefix, scratch.key, k.complete))
+          return false;
+      }
+      k.len = static_cast<int32_t>(scratch.key.size());
+      std::memcpy(k.bytes, scratch.key.data(), scratch.key.size());
+      k.row = run[i].row;
+    }
+    return true;
+  };
+  if (!make_keys(true)) make_keys(false);
+  // Rows equal as far as kept compare by their whole keys: compact ones where the table holds
+  // both texts (their prefixes order them as the full keys do).
+  auto whole_keys_less = [&](int32_t a, int32_t b) {
+    RowText(table.Row(a), cols, scratch.text);
+    RowText(table.Row(b), cols, scratch.other_text);
+    scratch.key.clear();
+    scratch.other.clear();
+    if (!keys.AppendCompact(scratch.text, scratch.key) ||
+        !keys.AppendCompact(scratch.other_text, scratch.other)) {
+      scratch.key.clear();
+      scratch.other.clear();
+      keys.Append(scratch.text, scratch.key);
+      keys.Append(scratch.other_text, scratch.other);
+    }
+    return scratch.key < scratch.other;
+  };
   // Indices move, not the keys.
   std::vector<uint32_t>& order = scratch.order;
   order.resize(run.size());
@@ -184,10 +256,7 @@ void SortRun(std::span<Entry> run, const CellTable& table, const CollationKeys& 
     if (c != 0) return c < 0;
     if (x.len != y.len) return x.len < y.len;
     if (x.complete || y.complete) return x.complete && !y.complete;
-    // Equal as far as kept: the whole keys.
-    key_of(x.row, SIZE_MAX, scratch.key);
-    key_of(y.row, SIZE_MAX, scratch.other);
-    return scratch.key < scratch.other;
+    return whole_keys_less(x.row, y.row);
   });
   for (size_t i = 0; i < run.size(); ++i) run[i].row = keyed[order[i]].row;
 }
@@ -282,29 +351,58 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
 
   threads::RunPumping(
       [&] {
-        // Key cells' collation keys, one arena per slice of rows.
+        // Key cells' collation keys, one arena per slice of rows: compact keys when the table
+        // holds every key cell's text, else the full ones for all.
         std::vector<std::string> arenas(threads);
         std::vector<std::vector<size_t>> offsets(threads);
-        threads::ParallelFor(threads, threads, [&](size_t tb, size_t te) {
-          for (size_t t = tb; t < te; ++t) {
-            const size_t begin = n * t / threads, end = n * (t + 1) / threads;
-            offsets[t].reserve(end - begin + 1);
-            arenas[t].reserve((end - begin) * 32);
-            for (size_t i = begin; i < end; ++i) {
-              offsets[t].push_back(arenas[t].size());
-              keys.Append(table.Row(kFirstSortedRow + static_cast<int32_t>(i))
-                              .Cell(static_cast<uint32_t>(column)),
-                          arenas[t]);
+        std::atomic<bool> compact{true};
+        std::string zero;
+        keys.AppendCompact("0", zero);
+        const auto zero_code = static_cast<unsigned char>(zero[0]);
+        auto build = [&](bool try_compact) {
+          threads::ParallelFor(threads, threads, [&](size_t tb, size_t te) {
+            for (size_t t = tb; t < te; ++t) {
+              const size_t begin = n * t / threads, end = n * (t + 1) / threads;
+              std::string& arena = arenas[t];
+              arena.clear();
+              offsets[t].clear();
+              offsets[t].reserve(end - begin + 1);
+              arena.reserve((end - begin) * 32);
+              std::string key;
+              for (size_t i = begin; i < end; ++i) {
+                offsets[t].push_back(arena.size());
+                const auto y = kFirstSortedRow + static_cast<int32_t>(i);
+                if (i + 16 < end) {  // the row's offsets and, past them, the key cell
+                  const auto* block = static_cast<const char*>(table.Row(y + 16).Storage());
+                  __builtin_prefetch(block);
+                  __builtin_prefetch(block + 64);
+                }
+                const std::string_view text = table.Row(y).Cell(static_cast<uint32_t>(column));
+                if (!try_compact) {
+                  keys.Append(text, arena);
+                  continue;
+                }
+                key.clear();
+                if (!keys.AppendCompact(text, key)) {
+                  compact = false;
+                  break;
+                }
+                AppendZerosFolded(key, zero_code, arena);
+                if ((i & 1023) == 0 && !compact.load(std::memory_order_relaxed)) break;
+              }
+              offsets[t].push_back(arena.size());
             }
-            offsets[t].push_back(arenas[t].size());
-          }
-        });
+          });
+        };
+        build(true);
+        if (!compact) build(false);
         for (unsigned t = 0; t < threads; ++t) {
           const size_t begin = n * t / threads;
           for (size_t j = 0; j + 1 < offsets[t].size(); ++j) {
             const char* key = arenas[t].data() + offsets[t][j];
             const size_t len = offsets[t][j + 1] - offsets[t][j];
-            entries[begin + j] = {Prefix(key, len), key, static_cast<uint32_t>(len),
+            entries[begin + j] = {Prefix(key, len, 0), Prefix(key, len, 8), key,
+                                  static_cast<uint32_t>(len),
                                   kFirstSortedRow + static_cast<int32_t>(begin + j)};
           }
         }
@@ -329,10 +427,18 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
         }
         threads::ParallelFor(runs.size(), threads, [&](size_t rb, size_t re) {
           RunScratch scratch;
-          for (size_t r = rb; r < re; ++r)
+          for (size_t r = rb; r < re; ++r) {
+            // The next run's rows are misses in the cache: asked for ahead.
+            if (r + 1 < re) {
+              for (size_t i = runs[r + 1].first; i < runs[r + 1].second; ++i) {
+                const auto* block = static_cast<const char*>(table.Row(entries[i].row).Storage());
+                for (int line = 0; line < 3; ++line) __builtin_prefetch(block + 64 * line);
+              }
+            }
             SortRun(
                 std::span<Entry>(entries).subspan(runs[r].first, runs[r].second - runs[r].first),
                 table, keys, scratch);
+          }
         });
         for (size_t k = 0; k < n; ++k) order[k] = entries[k].row - kFirstSortedRow;
       },
