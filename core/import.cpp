@@ -24,26 +24,6 @@ std::string Describe(const std::exception& e) {
   return e.what();
 }
 
-// Rows 1..U are cleaned here, on the reader's threads, since every one of them ends up inside
-// the cleaning bound; a row that is clean already (the usual case) stays as it is. The row
-// below the used range is left as read and cleaned after placement, where the bound decides.
-void CleanGridRow(CellRow& row, std::vector<std::string_view>& cells,
-                  std::vector<std::string>& cleaned) {
-  if (CellsClean(row, 1)) return;
-  const uint32_t n = row.Size();
-  uint32_t first = 1;
-  while (first < n && IsClean(row.Cell(first))) ++first;
-  if (first >= n) return;
-  cells.assign(n, std::string_view());
-  if (cleaned.size() < n) cleaned.resize(n);
-  for (uint32_t c = 1; c < n; ++c) {
-    std::string_view text = row.Cell(c);
-    if (c >= first && CleanInto(text, cleaned[c])) text = cleaned[c];
-    cells[c] = text;
-  }
-  row = CellRow(cells);
-}
-
 ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, bool clean,
                  unsigned threads) {
   ReadFile result;
@@ -70,12 +50,12 @@ ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, boo
     app->Close();
     app.reset();
     if (clean) {
-      // Clean rows allocate nothing, so every core given may take part.
+      // Rows 1..U are cleaned here, since every one of them ends up inside the cleaning bound;
+      // the row below the used range is left as read and cleaned after placement, where the
+      // bound decides. Cleaning allocates nothing, so every core given may take part.
       const size_t used = result.rows.size() - 1;
       threads::ParallelFor(used, threads::WorkerCount(threads, used / 8192), [&](size_t begin, size_t end) {
-        std::vector<std::string_view> cells;
-        std::vector<std::string> cleaned;
-        for (size_t i = begin; i < end; ++i) CleanGridRow(result.rows[i], cells, cleaned);
+        CleanRows(std::span(result.rows).subspan(begin, end - begin), 1);
       });
     }
     result.ok = true;
