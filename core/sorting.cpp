@@ -35,9 +35,37 @@ void RowText(const CellRow& row, int32_t cols, std::string& out) {
 struct Entry {
   uint64_t prefix;  // key bytes 0..7, big-endian, for cheap comparisons
   uint64_t next;    // key bytes 8..15
-  const char* key;
-  uint32_t len;
-  int32_t row;
+  uint64_t where;   // the key's offset in its arena << 31 | the row
+  int32_t Row() const { return static_cast<int32_t>(where & 0x7FFFFFFF); }
+  uint64_t Offset() const { return where >> 31; }
+};
+constexpr uint64_t kMaxArena = uint64_t{1} << 33;
+
+// Arena t holds the keys of rows kFirstSortedRow + n * t / T and on, T arenas in all.
+struct Arenas {
+  std::vector<std::string> arenas;
+  size_t n = 0;
+  const char* Key(const Entry& e) const {
+    const size_t i = static_cast<size_t>(e.Row() - kFirstSortedRow);
+    const size_t threads = arenas.size();
+    size_t t = i * threads / n;
+    while (t + 1 < threads && n * (t + 1) / threads <= i) ++t;
+    while (t > 0 && n * t / threads > i) --t;
+    return arenas[t].data() + e.Offset();
+  }
+  // Past sixteen equal bytes: a key ending within them ends there in both.
+  int CompareRest(const Entry& a, const Entry& b) const {
+    if ((a.next & 0xFF) == 0) return 0;
+    return std::strcmp(Key(a) + 16, Key(b) + 16);
+  }
+  bool Less(const Entry& a, const Entry& b) const {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.next != b.next) return a.next < b.next;
+    return CompareRest(a, b) < 0;
+  }
+  bool Equal(const Entry& a, const Entry& b) const {
+    return a.prefix == b.prefix && a.next == b.next && CompareRest(a, b) == 0;
+  }
 };
 
 uint64_t Prefix(const char* key, size_t len, size_t from) {
@@ -70,23 +98,6 @@ void AppendZerosFolded(const std::string& key, unsigned char zero, std::string& 
     }
   }
   out.append(key, run);
-}
-
-// Entries whose sixteen bytes are equal and that end within them are equal.
-int CompareRest(const Entry& a, const Entry& b) {
-  if (a.len <= 16 || b.len <= 16) return 0;
-  const int c = std::memcmp(a.key + 16, b.key + 16, std::min(a.len, b.len) - 16);
-  return c != 0 ? c : (a.len > b.len) - (a.len < b.len);
-}
-
-bool KeyLess(const Entry& a, const Entry& b) {
-  if (a.prefix != b.prefix) return a.prefix < b.prefix;
-  if (a.next != b.next) return a.next < b.next;
-  return CompareRest(a, b) < 0;
-}
-
-bool KeyEqual(const Entry& a, const Entry& b) {
-  return a.prefix == b.prefix && a.next == b.next && CompareRest(a, b) == 0;
 }
 
 // Stable sort of `items` on up to `threads` threads: slices sorted side by side, then merged
@@ -153,7 +164,7 @@ void ParallelStableSort(std::vector<T>& items, unsigned threads, Less less) {
 // One thread's stable sort: by the cached prefixes, one byte after another from the last
 // (bytes all entries share are skipped), then entries with equal prefixes and longer keys by
 // their whole keys.
-void RadixSort(std::vector<Entry>& items) {
+void RadixSort(std::vector<Entry>& items, const Arenas& arenas) {
   std::vector<Entry> spare(items.size());
   for (int shift = 0; shift < 64; shift += 8) {
     size_t count[256] = {};
@@ -167,14 +178,16 @@ void RadixSort(std::vector<Entry>& items) {
   // The rows still in their order break the ties, so any sort will do.
   for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
-    bool longer = items[i].len > 8;
-    while (j < items.size() && items[j].prefix == items[i].prefix) longer |= items[j++].len > 8;
+    // A key of up to eight bytes ends with a 0 byte within the prefix.
+    bool longer = (items[i].prefix & 0xFF) != 0;
+    while (j < items.size() && items[j].prefix == items[i].prefix)
+      longer |= (items[j++].prefix & 0xFF) != 0;
     if (longer && j - i > 1)
       std::sort(items.begin() + static_cast<ptrdiff_t>(i),
-                items.begin() + static_cast<ptrdiff_t>(j), [](const Entry& a, const Entry& b) {
+                items.begin() + static_cast<ptrdiff_t>(j), [&](const Entry& a, const Entry& b) {
                   if (a.next != b.next) return a.next < b.next;
-                  const int c = CompareRest(a, b);
-                  return c != 0 ? c < 0 : a.row < b.row;
+                  const int c = arenas.CompareRest(a, b);
+                  return c != 0 ? c < 0 : a.Row() < b.Row();
                 });
     i = j;
   }
@@ -209,11 +222,11 @@ void SortRun(std::span<Entry> run, const CellTable& table, const CollationKeys& 
       RowKey& k = keyed[i];
       scratch.key.clear();
       if (!compact) {
-        RowText(table.Row(run[i].row), cols, scratch.text);
+        RowText(table.Row(run[i].Row()), cols, scratch.text);
         k.complete = keys.AppendPrefix(scratch.text, kRowKeyPrefix, scratch.key);
       } else {
         // The row text's pieces, no copy of it.
-        const CellRow& row = table.Row(run[i].row);
+        const CellRow& row = table.Row(run[i].Row());
         scratch.pieces.clear();
         for (int32_t c = 0; c < cols; ++c) {
           scratch.pieces.push_back(row.Cell(static_cast<uint32_t>(c)));
@@ -224,7 +237,7 @@ void SortRun(std::span<Entry> run, const CellTable& table, const CollationKeys& 
       }
       k.len = static_cast<int32_t>(scratch.key.size());
       std::memcpy(k.bytes, scratch.key.data(), scratch.key.size());
-      k.row = run[i].row;
+      k.row = run[i].Row();
     }
     return true;
   };
@@ -258,7 +271,8 @@ void SortRun(std::span<Entry> run, const CellTable& table, const CollationKeys& 
     if (x.complete || y.complete) return x.complete && !y.complete;
     return whole_keys_less(x.row, y.row);
   });
-  for (size_t i = 0; i < run.size(); ++i) run[i].row = keyed[order[i]].row;
+  // The keys are read no more, only the rows.
+  for (size_t i = 0; i < run.size(); ++i) run[i].where = static_cast<uint64_t>(keyed[order[i]].row);
 }
 
 }  // namespace
@@ -353,8 +367,9 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
       [&] {
         // Key cells' collation keys, one arena per slice of rows: compact keys when the table
         // holds every key cell's text, else the full ones for all.
-        std::vector<std::string> arenas(threads);
-        std::vector<std::vector<size_t>> offsets(threads);
+        Arenas arenas;
+        arenas.arenas.resize(threads);
+        arenas.n = n;
         std::atomic<bool> compact{true};
         std::string zero;
         keys.AppendCompact("0", zero);
@@ -363,14 +378,11 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
           threads::ParallelFor(threads, threads, [&](size_t tb, size_t te) {
             for (size_t t = tb; t < te; ++t) {
               const size_t begin = n * t / threads, end = n * (t + 1) / threads;
-              std::string& arena = arenas[t];
+              std::string& arena = arenas.arenas[t];
               arena.clear();
-              offsets[t].clear();
-              offsets[t].reserve(end - begin + 1);
               arena.reserve((end - begin) * 32);
               std::string key;
               for (size_t i = begin; i < end; ++i) {
-                offsets[t].push_back(arena.size());
                 const auto y = kFirstSortedRow + static_cast<int32_t>(i);
                 if (i + 16 < end) {  // the row's offsets and, past them, the key cell
                   const auto* block = static_cast<const char*>(table.Row(y + 16).Storage());
@@ -378,45 +390,41 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
                   __builtin_prefetch(block + 64);
                 }
                 const std::string_view text = table.Row(y).Cell(static_cast<uint32_t>(column));
+                const size_t at = arena.size();
                 if (!try_compact) {
                   keys.Append(text, arena);
-                  continue;
+                } else {
+                  key.clear();
+                  if (!keys.AppendCompact(text, key)) {
+                    compact = false;
+                    break;
+                  }
+                  AppendZerosFolded(key, zero_code, arena);
+                  if ((i & 1023) == 0 && !compact.load(std::memory_order_relaxed)) break;
                 }
-                key.clear();
-                if (!keys.AppendCompact(text, key)) {
-                  compact = false;
-                  break;
-                }
-                AppendZerosFolded(key, zero_code, arena);
-                if ((i & 1023) == 0 && !compact.load(std::memory_order_relaxed)) break;
+                if (arena.size() > kMaxArena) throw std::length_error("sort keys too long");
+                const char* k = arena.data() + at;
+                const size_t len = arena.size() - at;
+                entries[i] = {Prefix(k, len, 0), Prefix(k, len, 8),
+                              static_cast<uint64_t>(at) << 31 | static_cast<uint64_t>(y)};
               }
-              offsets[t].push_back(arena.size());
             }
           });
         };
         build(true);
         if (!compact) build(false);
-        for (unsigned t = 0; t < threads; ++t) {
-          const size_t begin = n * t / threads;
-          for (size_t j = 0; j + 1 < offsets[t].size(); ++j) {
-            const char* key = arenas[t].data() + offsets[t][j];
-            const size_t len = offsets[t][j + 1] - offsets[t][j];
-            entries[begin + j] = {Prefix(key, len, 0), Prefix(key, len, 8), key,
-                                  static_cast<uint32_t>(len),
-                                  kFirstSortedRow + static_cast<int32_t>(begin + j)};
-          }
-        }
         if (threads == 1)
-          RadixSort(entries);
+          RadixSort(entries, arenas);
         else
-          ParallelStableSort(entries, threads, KeyLess);
+          ParallelStableSort(entries, threads,
+                             [&](const Entry& a, const Entry& b) { return arenas.Less(a, b); });
 
         // Runs of equal key cells are ordered by their row texts. Neighbours are compared side
         // by side first: past the cached prefix, each comparison is a miss in the cache.
         std::vector<char> same(n, 0);  // entry i has the key of entry i - 1
         threads::ParallelFor(n, threads, [&](size_t b, size_t e) {
           for (size_t i = std::max<size_t>(b, 1); i < e; ++i)
-            same[i] = KeyEqual(entries[i - 1], entries[i]);
+            same[i] = arenas.Equal(entries[i - 1], entries[i]);
         });
         std::vector<std::pair<size_t, size_t>> runs;
         for (size_t i = 0; i < n;) {
@@ -431,7 +439,7 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
             // The next run's rows are misses in the cache: asked for ahead.
             if (r + 1 < re) {
               for (size_t i = runs[r + 1].first; i < runs[r + 1].second; ++i) {
-                const auto* block = static_cast<const char*>(table.Row(entries[i].row).Storage());
+                const auto* block = static_cast<const char*>(table.Row(entries[i].Row()).Storage());
                 for (int line = 0; line < 3; ++line) __builtin_prefetch(block + 64 * line);
               }
             }
@@ -440,7 +448,7 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
                 table, keys, scratch);
           }
         });
-        for (size_t k = 0; k < n; ++k) order[k] = entries[k].row - kFirstSortedRow;
+        for (size_t k = 0; k < n; ++k) order[k] = entries[k].Row() - kFirstSortedRow;
       },
       options.pump);
   // Only the row pointers move; the rows' cells stay where they are.
