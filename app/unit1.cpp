@@ -153,8 +153,15 @@ void TForm1::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) FormShow(this);
 }
 
+// Closed through the window manager (Alt+F4, the taskbar): the same question as the Close
+// button. While a command runs, or the question is already open, the window stays.
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (busy_) {
+  if (busy_ || asking_ || !ButtonClose->Enabled()) {
+    event->ignore();
+    return;
+  }
+  if (!Application()->Terminated()) ButtonCloseClick(ButtonClose);
+  if (!Application()->Terminated()) {
     event->ignore();
     return;
   }
@@ -193,13 +200,22 @@ void TForm1::ButtonCloseClick(TObject* /*Sender*/) {
   SetCaption(LabelAdd3, "_");
   ProcessMessages();
 
-  if (MessageDlg("Question", "Do you wish to Close the Application?", mtConfirmation, mbYesNo, 0) ==
-      mrYes) {
+  asking_ = true;
+  ProgressBar1->SetVisible(false);
+  const TModalResult answer =
+      MessageDlg("Question", "Do you wish to Close the Application?", mtConfirmation, mbYesNo, 0);
+  asking_ = false;
+  if (answer == mrYes) {
     for (TLabel* label : {LabelDatnam, LabelStart1, LabelEnd1}) SetCaption(label, "_");
     Application()->Terminate();
   }
 
   RestoreButtons(sort_was_on, /*download_on=*/false);
+}
+
+void TForm1::Tell(const std::string& text) {
+  ProgressBar1->SetVisible(false);
+  ShowMessage(text);
 }
 
 void TForm1::StringGrid1DrawCell(TObject* /*Sender*/, int32_t /*aCol*/, int32_t /*aRow*/,

@@ -187,12 +187,16 @@ class TForm1 : public QWidget {
   // All rows and columns removed at once; the cells are freed on a worker thread, since two
   // million rows take most of a second to free, and the freed memory goes back to the system.
   void EmptyGrid();
+  // A message box; the progress bar goes first, since no work runs while it waits for OK.
+  void Tell(const std::string& text);
   // The files' states and the details of the last command (the tree's hints).
   void TakeOutcomes(const std::vector<core::FileOutcome>& outcomes);
 
   std::string output_dir_;
   // A command is running: the window must not go away under it.
   bool busy_ = false;
+  // The Close question is open.
+  bool asking_ = false;
   // The freeing of the rows of the last emptied grid.
   std::future<void> freeing_;
 };

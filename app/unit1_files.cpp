@@ -93,8 +93,8 @@ void TForm1::ButtonOpenClick(TObject* /*Sender*/) {
     SetEnabled(ButtonMerge, true);
   }
   if (dropped > 0) {
-    ShowMessage("Only the first " + std::to_string(kMaxFiles) + " files are used; the other " +
-                std::to_string(dropped) + " were left out.");
+    Tell("Only the first " + std::to_string(kMaxFiles) + " files are used; the other " +
+         std::to_string(dropped) + " were left out.");
   }
 }
 

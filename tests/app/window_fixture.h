@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     SetMessageBoxHandler([this](const MessageBoxRequest& request) {
       boxes.push_back(request);
+      if (form != nullptr && !form->ProgressBar1->isHidden()) ++boxes_over_the_bar;
       if (answers.empty()) return mrOK;
       const TModalResult answer = answers.front();
       answers.pop_front();
@@ -120,6 +122,16 @@ class WindowTest : public ::testing::Test {
   std::vector<OpenDialogRequest> dialogs;
   std::vector<MessageBoxRequest> boxes;
   std::deque<TModalResult> answers;
+  int boxes_over_the_bar = 0;
 };
+
+// Runs the event loop until `done` holds or `ms` milliseconds have passed.
+template <class Pred>
+bool WaitFor(Pred done, int ms = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
 
 }  // namespace acctsort::app::testing
