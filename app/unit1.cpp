@@ -1,7 +1,11 @@
 #include "unit1.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QIcon>
+#include <QMimeData>
 #include <QShowEvent>
+#include <QUrl>
 
 #include "import.h"
 #include "parallel.h"
@@ -25,6 +29,7 @@ TForm1::TForm1(std::string output_dir, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint);
   setFixedSize(size());
+  setWindowIcon(QIcon(QStringLiteral(":/acctsort.png")));
   // The loader takes only the size of a form's root from the stored geometry.
   move(256, 145);
   BindControls();
@@ -83,6 +88,11 @@ void TForm1::BindControls() {
                                    TGridDrawState state) {
     StringGrid1DrawCell(sender, col, row, rect, state);
   };
+  connect(EditSF, &QLineEdit::returnPressed, this, [this] {
+    if (ButtonSort->Enabled()) ButtonSortClick(ButtonSort);
+  });
+  TreeViewFiles->setAcceptDrops(true);
+  TreeViewFiles->viewport()->installEventFilter(this);
   TreeViewFiles->OnCustomDrawItem = [this](TObject* sender, TTreeNode* node, TCustomDrawState state,
                                            bool& default_draw) {
     TreeViewFilesCustomDrawItem(sender, node, state, default_draw);
@@ -146,6 +156,48 @@ void TForm1::EmptyGrid() {
     std::vector<CellRow>().swap(rows);
     threads::GiveBackFreedMemory();
   });
+}
+
+namespace {
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr) return paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  return paths;
+}
+
+}  // namespace
+
+// A drop is taken while Open could be clicked, when the dialog would offer one of its files.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != TreeViewFiles->viewport()) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (ButtonOpen->Enabled() && OffersAny(LocalFiles(drag->mimeData()))) {
+        drag->acceptProposedAction();
+      } else {
+        drag->ignore();
+      }
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const std::vector<std::string> paths = LocalFiles(drop->mimeData());
+      if (!ButtonOpen->Enabled() || !OffersAny(paths)) {
+        drop->ignore();
+        return true;
+      }
+      drop->acceptProposedAction();
+      ChooseFiles(paths);
+      return true;
+    }
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
 }
 
 void TForm1::showEvent(QShowEvent* event) {

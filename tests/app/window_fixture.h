@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -56,11 +57,15 @@ class WindowTest : public ::testing::Test {
     static char name[] = "window_test";
     static char* argv[] = {name, nullptr};
     if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("acctsort-test"));
     grids::RegisterGridClasses();
     RegisterControlClasses();
   }
 
   void SetUp() override {
+    // What the window remembers across runs stays with the test.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(settings_dir.Str()));
     SetMessageBoxHandler([this](const MessageBoxRequest& request) {
       boxes.push_back(request);
       if (form != nullptr && !form->ProgressBar1->isHidden()) ++boxes_over_the_bar;
@@ -116,6 +121,7 @@ class WindowTest : public ::testing::Test {
     return s;
   }
 
+  TempDir settings_dir;
   TempDir out;
   std::unique_ptr<TForm1> form;
   std::optional<std::vector<std::string>> chosen;

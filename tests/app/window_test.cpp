@@ -15,6 +15,7 @@ TEST_F(StartTest, ShowsTheResetWindow) {
   EXPECT_EQ(form->windowTitle().toStdString(), "EXCEL: Import and Sort of Account Data");
   EXPECT_EQ(form->size(), QSize(1287, 663));
   EXPECT_EQ(form->pos(), QPoint(256, 145));
+  EXPECT_FALSE(form->windowIcon().isNull());
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
   EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
   EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
