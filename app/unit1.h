@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <future>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -212,8 +211,6 @@ class TForm1 : public QWidget {
   bool busy_ = false;
   // The Close question is open.
   bool asking_ = false;
-  // The freeing of the rows of the last emptied grid.
-  std::future<void> freeing_;
 };
 
 }  // namespace acctsort::app
