@@ -220,13 +220,8 @@ char DetectCsvDelimiter(std::string_view text) {
 }
 
 bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
-<<<<<<< HEAD
-                  bool requireUtf8, bool discardParsed, std::optional<char> given) {
+                  bool require_utf8, bool discard_parsed, std::optional<char> given) {
   const char delimiter = given ? *given : DetectCsvDelimiter(text);
-=======
-                  bool require_utf8, bool discard_parsed) {
-  const char delimiter = DetectCsvDelimiter(text);
->>>>>>> main
   // Chunks of 8 to 24 MiB, at least one per hardware thread when there is enough text; 8 MiB
   // when parsed text is handed back, so that little of it waits for its rows at a time.
   const size_t hw = threads::ThreadBudget();
@@ -374,10 +369,10 @@ void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
     // Stray bytes in UTF-8 text are taken as Windows-1252 one by one, keeping the rest's
     // umlauts; text without a single UTF-8 sequence is Windows-1252 throughout.
     size_t stray = 0;
-    bool anyUtf8 = false;
-    std::string text = Utf8OrCp1252ToUtf8(raw, stray, anyUtf8);
+    bool any_utf8 = false;
+    std::string text = Utf8OrCp1252ToUtf8(raw, stray, any_utf8);
     bytes = {};
-    if (anyUtf8)
+    if (any_utf8)
       sheet.AddNote(Grouped(stray) + (stray == 1 ? " byte" : " bytes") + " read as Windows-1252");
     ParseCsvText(text, sheet, progress, false, true, delimiter);
   }

@@ -25,17 +25,13 @@ char DetectCsvDelimiter(std::string_view text);
 // then reads as zeros): for a buffer of the caller's own that is not read again.
 // `delimiter`, when given, is used instead of the detected one.
 bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
-<<<<<<< HEAD
-                  bool requireUtf8 = false, bool discardParsed = false,
+                  bool require_utf8 = false, bool discard_parsed = false,
                   std::optional<char> delimiter = std::nullopt);
 
 // A first line "sep=;" (or "sep=," or "sep=" TAB), as a spreadsheet application writes, names
 // the delimiter and is no data: it is cut from `text` and its delimiter returned. A Ctrl-Z that
 // ends the text after a line end (an old end-of-file mark) is cut too.
 std::optional<char> StripCsvMarks(std::string_view& text);
-=======
-                  bool require_utf8 = false, bool discard_parsed = false);
->>>>>>> main
 
 // Decodes the file's bytes and parses them. Raises WorkbookError for an empty file. Fields
 // after a sheet's 16,384 columns are left out, with a note on the sheet.

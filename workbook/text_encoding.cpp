@@ -171,11 +171,11 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::string Utf8OrCp1252ToUtf8(std::string_view bytes, size_t& cp1252Bytes, bool& anyUtf8) {
+std::string Utf8OrCp1252ToUtf8(std::string_view bytes, size_t& cp1252_bytes, bool& any_utf8) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  cp1252Bytes = 0;
-  anyUtf8 = false;
+  cp1252_bytes = 0;
+  any_utf8 = false;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
   while (p < end) {
@@ -184,10 +184,10 @@ std::string Utf8OrCp1252ToUtf8(std::string_view bytes, size_t& cp1252Bytes, bool
     } else if (const unsigned char* next = ValidCharEnd(p, end)) {
       out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(next - p));
       p = next;
-      anyUtf8 = true;
+      any_utf8 = true;
     } else {
       AppendCp1252(*p++, out);
-      ++cp1252Bytes;
+      ++cp1252_bytes;
     }
   }
   return out;

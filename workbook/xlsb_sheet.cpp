@@ -250,13 +250,8 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
     });
   };
   begin(false);
-<<<<<<< HEAD
-  bool inData = false, ended = false;
-  std::exception_ptr splitError;
-=======
-  bool in_data = false;
+  bool in_data = false, ended = false;
   std::exception_ptr split_error;
->>>>>>> main
   const uint64_t total = zip.InflatedSize(part);
   try {
     ForEachXlsbRecordAt(
@@ -272,13 +267,9 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
           out.append(reinterpret_cast<const char*>(head), 8);
           out.append(reinterpret_cast<const char*>(&offset), 8);
           out.append(payload);
-<<<<<<< HEAD
           // Nothing after the cells matters; a sheet without cells has its end record.
-          ended = (inData && type == kBrtEndSheetData) || type == kBrtEndSheet;
-          return !(inData && type == kBrtEndSheetData);
-=======
-          return !(in_data && type == kBrtEndSheetData);  // nothing after the cells matters
->>>>>>> main
+          ended = (in_data && type == kBrtEndSheetData) || type == kBrtEndSheet;
+          return !(in_data && type == kBrtEndSheetData);
         },
         [&](uint64_t done) {
           if (progress) progress(done, total);
@@ -291,12 +282,8 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
   // The first failure in the part's order, as a single pass would have met it.
   for (const auto& s : stretches)
     if (s->error) std::rethrow_exception(s->error);
-<<<<<<< HEAD
-  if (splitError) std::rethrow_exception(splitError);
-  if (!ended) throw WorkbookError(file, part + ": the part is cut short");
-=======
   if (split_error) std::rethrow_exception(split_error);
->>>>>>> main
+  if (!ended) throw WorkbookError(file, part + ": the part is cut short");
   for (const auto& s : stretches) {
     for (auto& [row, cells] : s->reader->Rows()) sheet.PutRow(row, std::move(cells));
     sheet.NoteExtent(s->reader->LeftOutRow(), s->reader->LeftOutColumn());
