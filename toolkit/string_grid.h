@@ -121,11 +121,12 @@ class TStringGrid : public QAbstractScrollArea {
   const acctsort::CellTable& Table() const { return table_; }
 
   // ---- Counts. Every change of the counts, these setters', Clear's, the row append's and
-  // AssignTable's, runs through the one overridable step ChangeCounts.
+  // AssignTable's, runs through the one overridable step ChangeCounts. The setters are
+  // virtual too, so that a descendant's accessor runs whatever pointer the caller holds.
   int ColCount() const { return table_.ColCount(); }
-  void SetColCount(int count);
+  virtual void SetColCount(int count);
   int RowCount() const { return table_.RowCount(); }
-  void SetRowCount(int count);
+  virtual void SetRowCount(int count);
   // No rows and no columns.
   void Clear();
   // The grid takes over `table` whole: its counts become the table's (through ChangeCounts),
