@@ -8,13 +8,6 @@
 namespace acctsort::app {
 namespace {
 
-// The text after the last folder separator, or after a drive colon ("c:name.xls").
-std::string NamePart(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
-  if (cut == std::string::npos && path.size() >= 2 && path[1] == ':') cut = 1;
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // The list line of a file: the last 30 bytes of "..." and its name.
 std::string ListLine(const std::string& name) {
   const std::string line = "..." + name;
@@ -79,7 +72,7 @@ void TForm1::ButtonOpenClick(TObject* /*Sender*/) {
     const size_t taken = std::min(chosen.size(), static_cast<size_t>(kMaxFiles));
     dropped = chosen.size() - taken;
     for (size_t k = 0; k < taken; ++k) {
-      const SelectedFile& file = this->files.Add(chosen[k], NamePart(chosen[k]));
+      const SelectedFile& file = this->files.Add(chosen[k], core::FileNamePart(chosen[k]));
       ListBoxFiles->Add(ListLine(file.name));
     }
     anzfiles1 = static_cast<int32_t>(taken);
