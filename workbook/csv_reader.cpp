@@ -191,10 +191,10 @@ char DetectCsvDelimiter(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
   size_t semicolons = 0, commas = 0, tabs = 0;
-  bool fieldStart = true;  // a quote opens a quoted field only here, as in the parser
+  bool field_start = true;  // a quote opens a quoted field only here, as in the parser
   for (; pos < text.size(); ++pos) {
     const char c = text[pos];
-    if (c == '"' && fieldStart) {
+    if (c == '"' && field_start) {
       for (++pos; pos < text.size(); ++pos) {
         if (text[pos] != '"') continue;
         if (pos + 1 < text.size() && text[pos + 1] == '"') {
@@ -203,11 +203,11 @@ char DetectCsvDelimiter(std::string_view text) {
         }
         break;
       }
-      fieldStart = false;
+      field_start = false;
       continue;
     }
     if (c == '\r' || c == '\n') break;
-    fieldStart = c == ';' || c == ',' || c == '\t';
+    field_start = c == ';' || c == ',' || c == '\t';
     semicolons += c == ';';
     commas += c == ',';
     tabs += c == '\t';
@@ -218,13 +218,13 @@ char DetectCsvDelimiter(std::string_view text) {
 }
 
 bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
-                  bool requireUtf8, bool discardParsed) {
+                  bool require_utf8, bool discard_parsed) {
   const char delimiter = DetectCsvDelimiter(text);
   // Chunks of 8 to 24 MiB, at least one per hardware thread when there is enough text; 8 MiB
   // when parsed text is handed back, so that little of it waits for its rows at a time.
   const size_t hw = threads::ThreadBudget();
   const size_t threads = std::max<size_t>({1, std::min(hw, text.size() / (8u << 20)),
-                                           text.size() / ((discardParsed ? 8u : 24u) << 20)});
+                                           text.size() / ((discard_parsed ? 8u : 24u) << 20)});
   // Split at line starts; a split inside a quoted field is found afterwards and re-parsed.
   std::vector<size_t> starts{0};
   for (size_t k = 1; k < threads; ++k) {
@@ -235,7 +235,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   starts.push_back(text.size());
   const size_t chunks = starts.size() - 1;
   const unsigned workers = static_cast<unsigned>(std::min(hw, chunks));
-  if (requireUtf8) {
+  if (require_utf8) {
     // All of it before any parsing: the fallback decodes the whole text again.
     // Chunks start after a LF, which never sits inside a UTF-8 sequence.
     std::vector<char> invalid(chunks, 0);
@@ -247,19 +247,20 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   }
   std::vector<std::vector<CellRow>> rows(chunks);
   std::vector<size_t> stops(chunks);
-  std::vector<char> tooWide(chunks, 0);
+  std::vector<char> too_wide(chunks, 0);
   std::vector<uint32_t> widest(chunks, 0);
   // The text before the end of the last chunk accepted in order is read no more.
   std::mutex accepting;
   std::vector<char> parsed(chunks, 0);
-  size_t accepted = 0, acceptedEnd = 0, discarded = 0;
+  size_t accepted = 0, accepted_end = 0, discarded = 0;
   auto accept = [&](size_t k) {
     const std::lock_guard lock(accepting);
     parsed[k] = 1;
-    while (accepted < chunks && parsed[accepted] && starts[accepted] == acceptedEnd)
-      acceptedEnd = stops[accepted++];
+    while (accepted < chunks && parsed[accepted] && starts[accepted] == accepted_end)
+      accepted_end = stops[accepted++];
     // A chunk still being parsed may have begun before that end (inside a quoted field).
-    const size_t unread = accepted < chunks ? std::min(acceptedEnd, starts[accepted]) : acceptedEnd;
+    const size_t unread =
+        accepted < chunks ? std::min(accepted_end, starts[accepted]) : accepted_end;
     if (unread > discarded) {
       DiscardPages(text.data() + discarded, text.data() + unread);
       discarded = unread;
@@ -271,8 +272,8 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
     rows[k].reserve((starts[k + 1] - starts[k]) / 64);
     stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k]);
     widest[k] = parser.Widest();
-    tooWide[k] = parser.TooWide();
-    if (discardParsed && chunks > 1) accept(k);
+    too_wide[k] = parser.TooWide();
+    if (discard_parsed && chunks > 1) accept(k);
   };
   // Chunks are taken in order, so the accepted text grows steadily. Any other failure of a
   // chunk (out of memory) comes back here and fails the file.
@@ -290,7 +291,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
       RecordParser parser(text, delimiter, sheet.ColumnCap());
       parser.Parse(expected, text.size(), rows[k]);
       widest[k] = parser.Widest();
-      tooWide[k] = parser.TooWide();
+      too_wide[k] = parser.TooWide();
       used = k + 1;
       break;
     }
@@ -299,7 +300,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   size_t total = 0;
   for (size_t k = 0; k < used; ++k) {
     total += rows[k].size();
-    if (tooWide[k]) sheet.AddNote("columns beyond 16,384 left out");
+    if (too_wide[k]) sheet.AddNote("columns beyond 16,384 left out");
   }
   if (total > static_cast<size_t>(sheet.RowLimit()))
     throw WorkbookError(sheet.File(), "more than " + std::to_string(sheet.RowLimit()) + " rows");
@@ -308,12 +309,14 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   for (size_t k = 0; k < used; ++k) base[k + 1] = base[k] + rows[k].size();
   const std::span<CellRow> target =
       sheet.RowsToFill(total, *std::max_element(widest.begin(), widest.begin() + used));
-  threads::ParallelFor(used, static_cast<unsigned>(std::min(hw, used)), [&](size_t begin, size_t end) {
-    for (size_t k = begin; k < end; ++k) {
-      std::move(rows[k].begin(), rows[k].end(), target.begin() + static_cast<ptrdiff_t>(base[k]));
-      rows[k] = {};
-    }
-  });
+  threads::ParallelFor(used, static_cast<unsigned>(std::min(hw, used)),
+                       [&](size_t begin, size_t end) {
+                         for (size_t k = begin; k < end; ++k) {
+                           std::move(rows[k].begin(), rows[k].end(),
+                                     target.begin() + static_cast<ptrdiff_t>(base[k]));
+                           rows[k] = {};
+                         }
+                       });
   if (progress) progress(text.size(), text.size());
   return true;
 }
@@ -321,9 +324,9 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
 void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   if (bytes.size == 0) throw WorkbookError(sheet.File(), "the file is empty");
   std::string_view raw(bytes.data.get(), bytes.size);
-  size_t bomLength = 0;
-  const Bom bom = DetectBom(raw, bomLength);
-  raw.remove_prefix(bomLength);
+  size_t bom_length = 0;
+  const Bom bom = DetectBom(raw, bom_length);
+  raw.remove_prefix(bom_length);
   if (bom == Bom::kUtf16Le || bom == Bom::kUtf16Be) {
     std::string text = Utf16ToUtf8(raw, bom == Bom::kUtf16Be);
     bytes = {};
