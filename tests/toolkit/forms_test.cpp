@@ -44,7 +44,9 @@ TEST(ClassRegistryTest, RegistersByNameInOrder) {
 TEST(FormLoaderTest, LoadsIntoTheHostWithRegisteredClassesAndStoredOrder) {
   RegisterClasses({ClassEntry<TOrderProbe>("TOrderProbe"), ClassEntry<TStringGrid>("TStringGrid")});
   QWidget host;
+  host.move(30, 40);
   LoadFormInto(&host, kForm);
+  EXPECT_EQ(host.pos(), QPoint(30, 40));  // the form gives the size only
   EXPECT_EQ(host.windowTitle(), "Probe window");
   EXPECT_EQ(host.objectName(), "ProbeForm");
   EXPECT_EQ(host.size(), QSize(400, 300));
@@ -119,13 +121,6 @@ TEST(FormLoaderTest, RefusesWhatItCannotBuildWithLineAndReason) {
     EXPECT_NE(message.find(c.error), std::string::npos) << c.body << "\n" << message;
     EXPECT_EQ(message.rfind("Cannot load form " + path.toStdString() + ": ", 0), 0) << message;
   }
-}
-
-TEST(FormLoaderTest, TheRootOfAHostKeepsItsPlace) {
-  QWidget host;
-  host.move(30, 40);
-  LoadFormInto(&host, kForm);
-  EXPECT_EQ(host.pos(), QPoint(30, 40));
 }
 
 }  // namespace
