@@ -38,6 +38,7 @@ enum : uint32_t {
   kBrtShortSt = 17,
   kBrtShortIsst = 18,
   kBrtCellRString = 62,
+  kBrtEndSheet = 130,
   kBrtBeginSheetData = 145,
   kBrtEndSheetData = 146,
 };
@@ -249,7 +250,7 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
     });
   };
   begin(false);
-  bool in_data = false;
+  bool in_data = false, ended = false;
   std::exception_ptr split_error;
   const uint64_t total = zip.InflatedSize(part);
   try {
@@ -266,7 +267,9 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
           out.append(reinterpret_cast<const char*>(head), 8);
           out.append(reinterpret_cast<const char*>(&offset), 8);
           out.append(payload);
-          return !(in_data && type == kBrtEndSheetData);  // nothing after the cells matters
+          // Nothing after the cells matters; a sheet without cells has its end record.
+          ended = (in_data && type == kBrtEndSheetData) || type == kBrtEndSheet;
+          return !(in_data && type == kBrtEndSheetData);
         },
         [&](uint64_t done) {
           if (progress) progress(done, total);
@@ -280,6 +283,7 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
   for (const auto& s : stretches)
     if (s->error) std::rethrow_exception(s->error);
   if (split_error) std::rethrow_exception(split_error);
+  if (!ended) throw WorkbookError(file, part + ": the part is cut short");
   for (const auto& s : stretches) {
     for (auto& [row, cells] : s->reader->Rows()) sheet.PutRow(row, std::move(cells));
     sheet.NoteExtent(s->reader->LeftOutRow(), s->reader->LeftOutColumn());
