@@ -230,7 +230,7 @@ void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
   });
   try {
     const core::MergeResult result = core::MergeFiles(files.Paths(), target, progress);
-    if (result.outcome != core::MergeOutcome::Refused) {
+    if (result.outcome != core::MergeOutcome::kRefused) {
       TakeOutcomes(result.files);
       if (anzfiles1 > 0) TreeViewNamesWithStates();
     }

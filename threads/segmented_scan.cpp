@@ -4,8 +4,8 @@
 
 namespace acctsort::threads {
 
-SegmentedScan::SegmentedScan(unsigned inFlight)
-    : in_flight_(inFlight ? inFlight : ThreadBudget()) {}
+SegmentedScan::SegmentedScan(unsigned in_flight)
+    : in_flight_(in_flight ? in_flight : ThreadBudget()) {}
 
 SegmentedScan::~SegmentedScan() {
   try {
@@ -61,7 +61,7 @@ bool SegmentedScan::Failed() const {
 }
 
 size_t SegmentedScan::Finish(const std::function<void(size_t last)>& rescan,
-                             std::exception_ptr cutError) {
+                             std::exception_ptr cut_error) {
   tasks_.Wait();
   for (size_t k = 0; k < pieces_.size(); ++k) {
     if (k > 0 && (!pieces_[k - 1]->end.at_cut || pieces_[k]->end.needs_earlier)) {
@@ -70,7 +70,7 @@ size_t SegmentedScan::Finish(const std::function<void(size_t last)>& rescan,
     }
     if (pieces_[k]->error) std::rethrow_exception(pieces_[k]->error);
   }
-  if (cutError) std::rethrow_exception(cutError);
+  if (cut_error) std::rethrow_exception(cut_error);
   return pieces_.size();
 }
 

@@ -33,9 +33,9 @@ struct PieceEnd {
 
 class SegmentedScan {
  public:
-  // At most `inFlight` pieces (0: the thread budget) are scanned or wait at once; Add waits,
+  // At most `in_flight` pieces (0: the thread budget) are scanned or wait at once; Add waits,
   // running pieces itself, while that many are.
-  explicit SegmentedScan(unsigned inFlight = 0);
+  explicit SegmentedScan(unsigned in_flight = 0);
   ~SegmentedScan();
   SegmentedScan(const SegmentedScan&) = delete;
   SegmentedScan& operator=(const SegmentedScan&) = delete;
@@ -55,11 +55,11 @@ class SegmentedScan {
   // After the last piece: waits for all of them and returns how many, from the first, are
   // accepted. Throws the first failure of an accepted piece. When piece k + 1 is refused,
   // calls `rescan(k)`, which scans the input from the end of piece k to its end on this thread,
-  // going on with piece k's state (what it throws is thrown); k + 1 is then returned. `cutError`:
+  // going on with piece k's state (what it throws is thrown); k + 1 is then returned. `cut_error`:
   // cutting the input failed after the last piece; thrown when no accepted piece failed before
   // and there was no scan again (which meets that failure itself).
   size_t Finish(const std::function<void(size_t last)>& rescan,
-                std::exception_ptr cutError = nullptr);
+                std::exception_ptr cut_error = nullptr);
 
  private:
   struct Piece {

@@ -40,7 +40,7 @@ class RecordParser {
   // start of the next record. More rows in `rows` than the sheet may have fail the file.
   size_t Parse(size_t pos, size_t limit, std::vector<CellRow>& rows, const SheetData& sheet) {
     const size_t size = text_.size();
-    const size_t maxRows = static_cast<size_t>(sheet.RowLimit());
+    const size_t max_rows = static_cast<size_t>(sheet.RowLimit());
     while (pos < limit && pos < size) {
       pos = ParseRecord(pos);
       const size_t fields = fields_.size() + left_out_;
@@ -50,7 +50,7 @@ class RecordParser {
         widest_ =
             std::max(widest_, std::max(static_cast<uint32_t>(fields_.size()), last_filled_ + 1));
       widest_ = std::max(widest_, rows.emplace_back(fields_).Size());
-      if (rows.size() > maxRows) throw TooManyRows(sheet);
+      if (rows.size() > max_rows) throw TooManyRows(sheet);
     }
     return pos;
   }
@@ -211,10 +211,10 @@ char DetectCsvDelimiter(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
   size_t semicolons = 0, commas = 0, tabs = 0;
-  bool fieldStart = true;  // a quote opens a quoted field only here, as in the parser
+  bool field_start = true;  // a quote opens a quoted field only here, as in the parser
   for (; pos < text.size(); ++pos) {
     const char c = text[pos];
-    if (c == '"' && fieldStart) {
+    if (c == '"' && field_start) {
       for (++pos; pos < text.size(); ++pos) {
         if (text[pos] != '"') continue;
         if (pos + 1 < text.size() && text[pos + 1] == '"') {
@@ -223,11 +223,11 @@ char DetectCsvDelimiter(std::string_view text) {
         }
         break;
       }
-      fieldStart = false;
+      field_start = false;
       continue;
     }
     if (c == '\r' || c == '\n') break;
-    fieldStart = c == ';' || c == ',' || c == '\t';
+    field_start = c == ';' || c == ',' || c == '\t';
     semicolons += c == ';';
     commas += c == ',';
     tabs += c == '\t';
@@ -238,18 +238,18 @@ char DetectCsvDelimiter(std::string_view text) {
 }
 
 bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
-                  bool requireUtf8, bool discardParsed) {
+                  bool require_utf8, bool discard_parsed) {
   const char delimiter = DetectCsvDelimiter(text);
   // Chunks of 8 to 24 MiB, at least one per hardware thread when there is enough text; 8 MiB
   // when parsed text is handed back, so that little of it waits for its rows at a time.
   const size_t hw = threads::ThreadBudget();
   const size_t threads = std::max<size_t>({1, std::min(hw, text.size() / (8u << 20)),
-                                           text.size() / ((discardParsed ? 8u : 24u) << 20)});
+                                           text.size() / ((discard_parsed ? 8u : 24u) << 20)});
   // Cut at line starts; a cut inside a quoted field is found afterwards and parsed again.
   const std::vector<size_t> starts = threads::EvenCuts(text, threads, NextLineStart);
   const size_t chunks = starts.size() - 1;
   const unsigned workers = static_cast<unsigned>(std::min(hw, chunks));
-  if (requireUtf8) {
+  if (require_utf8) {
     // All of it before any parsing: the fallback decodes the whole text again.
     // Chunks start after a LF, which never sits inside a UTF-8 sequence.
     std::vector<char> invalid(chunks, 0);
@@ -261,18 +261,18 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   }
   std::vector<std::vector<CellRow>> rows(chunks);
   std::vector<size_t> stops(chunks);
-  std::vector<char> tooWide(chunks, 0);
+  std::vector<char> too_wide(chunks, 0);
   std::vector<uint32_t> widest(chunks, 0);
   // Pieces are added in order, so the accepted text grows steadily; the text before the end
   // of the last piece accepted is read no more. Too many rows in the accepted pieces fail the
   // file: no more pieces are parsed then.
   threads::SegmentedScan scan(workers);
-  size_t discarded = 0, counted = 0, acceptedRows = 0;
-  std::atomic<bool> tooLong{false};
+  size_t discarded = 0, counted = 0, accepted_rows = 0;
+  std::atomic<bool> too_long{false};
   scan.OnAccepted([&](size_t accepted) {
-    for (; counted < accepted; ++counted) acceptedRows += rows[counted].size();
-    if (acceptedRows > static_cast<size_t>(sheet.RowLimit())) tooLong = true;
-    if (!discardParsed || chunks == 1) return;
+    for (; counted < accepted; ++counted) accepted_rows += rows[counted].size();
+    if (accepted_rows > static_cast<size_t>(sheet.RowLimit())) too_long = true;
+    if (!discard_parsed || chunks == 1) return;
     // A piece still being parsed may have begun before that end (inside a quoted field).
     const size_t end = stops[accepted - 1];
     const size_t unread = accepted < chunks ? std::min(end, starts[accepted]) : end;
@@ -282,14 +282,14 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
     }
   });
   // Any other failure of a piece (out of memory) fails the file too.
-  for (size_t k = 0; k < chunks && !tooLong && !scan.Failed(); ++k) {
+  for (size_t k = 0; k < chunks && !too_long && !scan.Failed(); ++k) {
     scan.Add([&, k] {
       WarmUpAllocator((starts[k + 1] - starts[k]) * 3 / 2);
       RecordParser parser(text, delimiter, sheet.ColumnCap());
       rows[k].reserve((starts[k + 1] - starts[k]) / 64);
       stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k], sheet);
       widest[k] = parser.Widest();
-      tooWide[k] = parser.TooWide();
+      too_wide[k] = parser.TooWide();
       return threads::PieceEnd{stops[k] == starts[k + 1], false};
     });
   }
@@ -299,12 +299,12 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
     RecordParser parser(text, delimiter, sheet.ColumnCap());
     parser.Parse(stops[k], text.size(), rows[k], sheet);
     widest[k] = std::max(widest[k], parser.Widest());
-    tooWide[k] = tooWide[k] || parser.TooWide();
+    too_wide[k] = too_wide[k] || parser.TooWide();
   });
   size_t total = 0;
   for (size_t k = 0; k < used; ++k) {
     total += rows[k].size();
-    if (tooWide[k]) sheet.AddNote("columns beyond 16,384 left out");
+    if (too_wide[k]) sheet.AddNote("columns beyond 16,384 left out");
   }
   if (total > static_cast<size_t>(sheet.RowLimit())) throw RecordParser::TooManyRows(sheet);
   // Every chunk's rows moved into place side by side.
@@ -327,9 +327,9 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
 void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   if (bytes.size == 0) throw WorkbookError(sheet.File(), "the file is empty");
   std::string_view raw(bytes.data.get(), bytes.size);
-  size_t bomLength = 0;
-  const Bom bom = DetectBom(raw, bomLength);
-  raw.remove_prefix(bomLength);
+  size_t bom_length = 0;
+  const Bom bom = DetectBom(raw, bom_length);
+  raw.remove_prefix(bom_length);
   if (bom == Bom::kUtf16Le || bom == Bom::kUtf16Be) {
     std::string text = Utf16ToUtf8(raw, bom == Bom::kUtf16Be);
     bytes = {};

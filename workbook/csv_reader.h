@@ -18,11 +18,11 @@ namespace acctsort::workbook {
 char DetectCsvDelimiter(std::string_view text);
 
 // Reads UTF-8 text (no byte-order mark) into `sheet`; large texts are split across threads.
-// With `requireUtf8`, stores nothing and returns false when the text is not valid UTF-8.
-// With `discardParsed`, the text's memory is handed back as its rows are stored (the text
+// With `require_utf8`, stores nothing and returns false when the text is not valid UTF-8.
+// With `discard_parsed`, the text's memory is handed back as its rows are stored (the text
 // then reads as zeros): for a buffer of the caller's own that is not read again.
 bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
-                  bool requireUtf8 = false, bool discardParsed = false);
+                  bool require_utf8 = false, bool discard_parsed = false);
 
 // Decodes the file's bytes and parses them. Raises WorkbookError for an empty file. Fields
 // after a sheet's 16,384 columns are left out, with a note on the sheet.

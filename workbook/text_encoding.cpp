@@ -50,16 +50,16 @@ const unsigned char* ValidCharEnd(const unsigned char* p, const unsigned char* e
 // 16: the text of most files. Stops at a character start before the first step that holds
 // anything else.
 const unsigned char* SkipAsciiAndPairs(const unsigned char* p, const unsigned char* end) {
-  const __m128i contLimit = _mm_set1_epi8(-64);  // 0x80..0xBF are below, as signed bytes
-  const __m128i leadLow = _mm_set1_epi8(-63);    // 0xC2..0xDF lie strictly between these
-  const __m128i leadHigh = _mm_set1_epi8(-32);
+  const __m128i cont_limit = _mm_set1_epi8(-64);  // 0x80..0xBF are below, as signed bytes
+  const __m128i lead_low = _mm_set1_epi8(-63);    // 0xC2..0xDF lie strictly between these
+  const __m128i lead_high = _mm_set1_epi8(-32);
   unsigned carry = 0;  // the step before ended with a lead byte
   while (end - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, contLimit)));
-    const unsigned lead = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, leadLow), _mm_cmplt_epi8(v, leadHigh))));
+    const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, cont_limit)));
+    const unsigned lead = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, lead_low), _mm_cmplt_epi8(v, lead_high))));
     // Every continuation byte right after a lead byte and every lead byte followed by one.
     if ((lead | cont) != high || cont != (((lead << 1) | carry) & 0xFFFF)) break;
     carry = lead >> 15;
@@ -112,19 +112,19 @@ void AppendUtf8(uint32_t cp, std::string& out) {
   }
 }
 
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   std::string out;
   out.reserve(bytes.size());
-  AppendUtf16ToUtf8(bytes, bigEndian, out);
+  AppendUtf16ToUtf8(bytes, big_endian, out);
   return out;
 }
 
-void AppendUtf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out) {
+void AppendUtf16ToUtf8(std::string_view bytes, bool big_endian, std::string& out) {
   const size_t units = bytes.size() / 2;
   auto unit = [&](size_t i) -> uint32_t {
     const auto a = static_cast<unsigned char>(bytes[2 * i]);
     const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
-    return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    return big_endian ? (a << 8 | b) : (b << 8 | a);
   };
   for (size_t i = 0; i < units; ++i) {
     uint32_t u = unit(i);

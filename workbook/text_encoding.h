@@ -13,8 +13,8 @@ enum class Bom : uint8_t { kNone, kUtf8, kUtf16Le, kUtf16Be };
 Bom DetectBom(std::string_view bytes, size_t& length);
 bool IsValidUtf8(std::string_view bytes);
 // Unpaired surrogates become U+FFFD; an odd last byte is dropped.
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
-void AppendUtf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out);
+std::string Utf16ToUtf8(std::string_view bytes, bool big_endian);
+void AppendUtf16ToUtf8(std::string_view bytes, bool big_endian, std::string& out);
 // Windows-1252; the five unassigned bytes map to the C1 controls of the same value.
 std::string Cp1252ToUtf8(std::string_view bytes);
 // Appends code point `cp` (at most 0x10FFFF, no surrogates) as UTF-8.

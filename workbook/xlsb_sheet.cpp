@@ -57,18 +57,18 @@ double RkValue(uint32_t rk) {
 // The records of one stretch of the sheet; its rows are collected for the caller.
 class SheetRecords {
  public:
-  // `midData`: the stretch starts inside the sheet data, at a row unless it needs the records
+  // `mid_data`: the stretch starts inside the sheet data, at a row unless it needs the records
   // before it. `used` counts the row bytes of all stretches together, against `budget`.
   SheetRecords(SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
-               const SheetData& sheet, bool midData, std::atomic<uint64_t>& used, uint64_t budget)
+               const SheetData& sheet, bool mid_data, std::atomic<uint64_t>& used, uint64_t budget)
       : strings_(strings),
         formats_(formats),
         date1904_(date1904),
         sheet_(sheet),
         budget_(budget),
         used_(used),
-        mid_data_(midData),
-        in_data_(midData) {}
+        mid_data_(mid_data),
+        in_data_(mid_data) {}
 
   std::vector<std::pair<uint32_t, CellRow>>& Rows() { return rows_; }
   // Last row and column (from 1) of a cell the column cap left out; 0 when none was.
@@ -122,8 +122,8 @@ class SheetRecords {
   void Cell(uint32_t type, std::string_view payload) {
     if (!in_row_) throw XlsbFormatError("cell before the first row");
     XlsbFields f(payload);
-    const bool shortCell = type >= kBrtShortBlank && type <= kBrtShortIsst;
-    const uint32_t column = shortCell ? next_column_ : f.U32();
+    const bool short_cell = type >= kBrtShortBlank && type <= kBrtShortIsst;
+    const uint32_t column = short_cell ? next_column_ : f.U32();
     if (column >= static_cast<uint32_t>(kMaxSheetColumns))
       throw XlsbFormatError("cell beyond column 16384");
     next_column_ = column + 1;
@@ -224,11 +224,11 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
   constexpr size_t kStretch = 4u << 20;
   std::vector<std::unique_ptr<Stretch>> stretches;
   threads::SegmentedScan scan;  // declared after the stretches, so it waits for them before they go
-  auto begin = [&](bool midData, uint64_t offset) {
+  auto begin = [&](bool mid_data, uint64_t offset) {
     stretches.push_back(std::make_unique<Stretch>());
     stretches.back()->offset = offset;
     stretches.back()->reader =
-        std::make_unique<SheetRecords>(strings, formats, date1904, sheet, midData, used, budget);
+        std::make_unique<SheetRecords>(strings, formats, date1904, sheet, mid_data, used, budget);
     stretches.back()->records.reserve(kStretch + (64u << 10));
   };
   auto run = [&] {
@@ -254,16 +254,16 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
     });
   };
   begin(false, 0);
-  bool inData = false;
-  std::exception_ptr cutError;
+  bool in_data = false;
+  std::exception_ptr cut_error;
   const uint64_t total = zip.InflatedSize(part);
   try {
     ForEachXlsbRecordAt(
         zip, file, part,
         [&](uint32_t type, std::string_view payload, uint64_t offset) {
-          if (!inData) {
-            inData = type == kBrtBeginSheetData;
-            if (!inData) return true;
+          if (!in_data) {
+            in_data = type == kBrtBeginSheetData;
+            if (!in_data) return true;
           } else if (!CellsRecord(type)) {
             return true;
           }
@@ -284,7 +284,7 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
           if (progress) progress(done, total);
         });
   } catch (...) {
-    cutError = std::current_exception();
+    cut_error = std::current_exception();
   }
   run();  // also after a damaged record: a cell before it may have failed first
   const size_t accepted = scan.Finish(
@@ -298,7 +298,7 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
                               return offset < from || reader.Record(type, payload);
                             });
       },
-      cutError);
+      cut_error);
   // A stretch's last row is stored only now: a scan again may have gone on with it.
   for (size_t k = 0; k < accepted; ++k) {
     SheetRecords& reader = *stretches[k]->reader;

@@ -108,8 +108,8 @@ std::string ResolveTarget(const std::string& source, const std::string& target) 
 }
 
 std::string FindDocumentPart(const ZipArchive& zip, const std::string& file) {
-  const auto packageRels = ReadRelationships(zip, file, "");
-  const Relationship* document = FindByType(packageRels, "/officeDocument");
+  const auto package_rels = ReadRelationships(zip, file, "");
+  const Relationship* document = FindByType(package_rels, "/officeDocument");
   if (!document)
     throw WorkbookError(file,
                         "not an Office Open XML workbook (no office document in the package)");
@@ -117,16 +117,16 @@ std::string FindDocumentPart(const ZipArchive& zip, const std::string& file) {
 }
 
 WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) {
-  const std::string workbookPart = FindDocumentPart(zip, file);
+  const std::string workbook_part = FindDocumentPart(zip, file);
   struct Handler : XmlHandler {
-    std::vector<std::string> sheetIds;
+    std::vector<std::string> sheet_ids;
     bool date1904 = false;
     void StartElement(std::string_view local, const char** atts) override {
       if (local == "sheet") {
         // The relationship id is the prefixed "id" attribute (r:id).
         for (const char** a = atts; a[0]; a += 2)
           if (LocalName(a[0]) == "id" && std::string_view(a[0]) != "id")
-            sheetIds.emplace_back(a[1]);
+            sheet_ids.emplace_back(a[1]);
       } else if (local == "workbookPr") {
         date1904 = IsTrue(FindAttribute(atts, "date1904"));
       }
@@ -134,17 +134,17 @@ WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) 
     void EndElement(std::string_view) override {}
     void Text(const char*, size_t) override {}
   } workbook;
-  ParsePart(zip, file, workbookPart, workbook);
-  return PartsOfWorkbook(zip, file, workbookPart, workbook.sheetIds, workbook.date1904);
+  ParsePart(zip, file, workbook_part, workbook);
+  return PartsOfWorkbook(zip, file, workbook_part, workbook.sheet_ids, workbook.date1904);
 }
 
 WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
-                              const std::string& workbookPart,
-                              const std::vector<std::string>& sheetIds, bool date1904) {
-  const auto rels = ReadRelationships(zip, file, workbookPart);
+                              const std::string& workbook_part,
+                              const std::vector<std::string>& sheet_ids, bool date1904) {
+  const auto rels = ReadRelationships(zip, file, workbook_part);
   WorkbookParts parts;
   parts.date1904 = date1904;
-  for (const std::string& id : sheetIds) {
+  for (const std::string& id : sheet_ids) {
     const auto it = rels.find(id);
     if (it != rels.end() && EndsWith(it->second.type, "/worksheet")) {
       parts.worksheet = it->second.target;
@@ -153,7 +153,7 @@ WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
   }
   if (parts.worksheet.empty()) throw WorkbookError(file, "the workbook has no worksheet");
   if (const Relationship* sst = FindByType(rels, "/sharedStrings"))
-    parts.sharedStrings = sst->target;
+    parts.shared_strings = sst->target;
   if (const Relationship* styles = FindByType(rels, "/styles"); styles && zip.Has(styles->target))
     parts.styles = styles->target;
   return parts;
@@ -163,8 +163,8 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
                                       const std::string& part) {
   struct Handler : XmlHandler {
     NumberFormats formats;
-    std::vector<uint32_t> xfFormats;
-    int cellXfs = 0;  // depth inside <cellXfs>
+    std::vector<uint32_t> xf_formats;
+    int cell_xfs = 0;  // depth inside <cellXfs>
     static uint32_t Number(const char* text) {
       uint32_t v = 0;
       if (text) std::from_chars(text, text + std::char_traits<char>::length(text), v);
@@ -175,20 +175,20 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
         const char* code = FindAttribute(atts, "formatCode");
         formats.Add(Number(FindAttribute(atts, "numFmtId")), code ? code : "");
       } else if (local == "cellXfs") {
-        ++cellXfs;
-      } else if (local == "xf" && cellXfs > 0) {
-        xfFormats.push_back(Number(FindAttribute(atts, "numFmtId")));
+        ++cell_xfs;
+      } else if (local == "xf" && cell_xfs > 0) {
+        xf_formats.push_back(Number(FindAttribute(atts, "numFmtId")));
       }
     }
     void EndElement(std::string_view local) override {
-      if (local == "cellXfs") --cellXfs;
+      if (local == "cellXfs") --cell_xfs;
     }
     void Text(const char*, size_t) override {}
   } styles;
   ParsePart(zip, file, part, styles);
   std::vector<DateKind> kinds;
-  kinds.reserve(styles.xfFormats.size());
-  for (const uint32_t id : styles.xfFormats) kinds.push_back(styles.formats.KindOf(id));
+  kinds.reserve(styles.xf_formats.size());
+  for (const uint32_t id : styles.xf_formats) kinds.push_back(styles.formats.KindOf(id));
   return kinds;
 }
 

@@ -15,9 +15,9 @@
 namespace acctsort::workbook {
 
 struct WorkbookParts {
-  std::string worksheet;      // part name of the first worksheet
-  std::string sharedStrings;  // empty when the workbook has none
-  std::string styles;         // empty when the workbook has none
+  std::string worksheet;       // part name of the first worksheet
+  std::string shared_strings;  // empty when the workbook has none
+  std::string styles;          // empty when the workbook has none
   bool date1904 = false;
 };
 
@@ -30,11 +30,11 @@ std::string FindDocumentPart(const ZipArchive& zip, const std::string& file);
 
 WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file);
 
-// The parts around workbook part `workbookPart` whose sheets' relationship ids are `sheetIds`,
+// The parts around workbook part `workbook_part` whose sheets' relationship ids are `sheet_ids`,
 // in sheet order: the first of them that is a worksheet, the shared strings and the styles.
 WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
-                              const std::string& workbookPart,
-                              const std::vector<std::string>& sheetIds, bool date1904);
+                              const std::string& workbook_part,
+                              const std::vector<std::string>& sheet_ids, bool date1904);
 
 // The date kind of every cell format (index = the cell's s attribute).
 std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& file,

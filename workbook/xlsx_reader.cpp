@@ -125,7 +125,7 @@ void ReadXlsx(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
       parts.styles.empty() ? std::vector<DateKind>{} : ReadCellFormats(zip, file, parts.styles);
 
   SharedStrings strings;
-  const SharedStringsThread producer(zip, bytes, file, parts.sharedStrings, strings,
+  const SharedStringsThread producer(zip, bytes, file, parts.shared_strings, strings,
                                      ParseSharedStrings);
 
   ReadWorksheet(zip, file, parts.worksheet, strings, formats, parts.date1904, sheet, progress);

@@ -69,7 +69,7 @@ CellType TypeOf(std::string_view v) {
 
 class SheetHandler final : public XmlScanHandler, public XmlShortcut {
  public:
-  // `midSheetData`: scanning starts between two rows of <sheetData>.
+  // `mid_sheet_data`: scanning starts between two rows of <sheetData>.
   // Memory budget: the row blocks of all segments together may take `budget` bytes.
   struct Budget {
     std::atomic<uint64_t> used{0};
@@ -77,15 +77,15 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   };
 
   SheetHandler(const std::string& file, SharedStrings& strings,
-               const std::vector<DateKind>& formats, bool date1904, bool midSheetData,
+               const std::vector<DateKind>& formats, bool date1904, bool mid_sheet_data,
                Budget& budget)
       : file_(file),
         budget_(budget),
         strings_(strings),
         formats_(formats),
         date1904_(date1904),
-        in_data_(midSheetData),
-        row_known_(!midSheetData) {}
+        in_data_(mid_sheet_data),
+        row_known_(!mid_sheet_data) {}
 
   void SetReader(XmlScanner* reader) { reader_ = reader; }
   // Cells after column `columns` (from 1; 0 = none) are checked but not kept.
@@ -289,9 +289,9 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
         break;
       case CellType::kBool: {
         const std::string_view v = Trimmed(value);
-        const bool isTrue = v == "1" || v == "true";
+        const bool is_true = v == "1" || v == "true";
         AppendCellText(
-            isTrue || v == "0" || v == "false" ? CellValue::Boolean(isTrue) : CellValue::Text(v),
+            is_true || v == "0" || v == "false" ? CellValue::Boolean(is_true) : CellValue::Text(v),
             out);
         break;
       }
@@ -431,13 +431,13 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
   // A row longer than a segment leaves no place to cut: the rest of the part is scanned here
   // as it is inflated, so that no more than a piece of it is held at a time.
   Segment* streaming = nullptr;
-  std::exception_ptr streamError;
+  std::exception_ptr stream_error;
   auto stream = [&](auto&& step) {
-    if (streamError) return;
+    if (stream_error) return;
     try {
       step();
     } catch (...) {
-      streamError = std::current_exception();
+      stream_error = std::current_exception();
     }
   };
 
@@ -445,7 +445,7 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
   uint64_t done = 0;
   threads::StreamCutter cutter(4u << 20, 4, FindRowStart);
   std::string piece;
-  std::exception_ptr cutError;
+  std::exception_ptr cut_error;
   try {
     zip.Stream(part, [&](const char* data, size_t size) {
       done += size;
@@ -465,17 +465,17 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
       return true;
     });
   } catch (...) {
-    cutError = std::current_exception();
+    cut_error = std::current_exception();
   }
   if (streaming) {
-    if (!cutError) stream([&] { streaming->scanner->Finish(); });
-    scan.Add([s = streaming, &streamError] {
-      if (streamError) std::rethrow_exception(streamError);
+    if (!cut_error) stream([&] { streaming->scanner->Finish(); });
+    scan.Add([s = streaming, &stream_error] {
+      if (stream_error) std::rethrow_exception(stream_error);
       return s->End();
     });
   } else if (!scan.Failed()) {
     // After a failure to inflate, what came before it is scanned: it may have failed first.
-    dispatch(cutter.Rest(), !cutError);
+    dispatch(cutter.Rest(), !cut_error);
   }
 
   const size_t accepted = scan.Finish(
@@ -495,7 +495,7 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
         });
         before.scanner->Finish();
       },
-      cutError);
+      cut_error);
   for (size_t k = 0; k < accepted; ++k) {
     for (auto& [row, cells] : segments[k]->handler->Rows()) sheet.PutRow(row, std::move(cells));
     sheet.NoteExtent(segments[k]->handler->LeftOutRow(), segments[k]->handler->LeftOutColumn());

@@ -64,13 +64,13 @@ size_t LineStart(std::string_view text, size_t from) {
   return lf == std::string_view::npos ? text.size() : lf + 1;
 }
 
-Outcome Segmented(std::string_view text, size_t pieces, unsigned inFlight) {
+Outcome Segmented(std::string_view text, size_t pieces, unsigned in_flight) {
   const std::vector<size_t> cuts = EvenCuts(text, pieces, LineStart);
   std::vector<Scanner> scanners(cuts.size() - 1, Scanner{text, 0, {}, false});
   Outcome out;
   size_t reported = 0;
   try {
-    SegmentedScan scan(inFlight);
+    SegmentedScan scan(in_flight);
     scan.OnAccepted([&](size_t count) {
       EXPECT_GT(count, reported);
       reported = count;
@@ -101,26 +101,27 @@ std::string Lines(int count, const std::string& prefix = "r") {
 
 // Whatever the cuts and however many pieces run at once, the outcome is that of one scan.
 TEST(SegmentedScan, GivesWhatOneScanGives) {
-  const std::string quotedLines = "\"q\n!not an error\n+nor a continuation\n\"\n";
+  const std::string quoted_lines = "\"q\n!not an error\n+nor a continuation\n\"\n";
   const struct {
     const char* name;
     std::string text;
   } cases[] = {
       {"plain records", Lines(40)},
-      {"cuts inside a quoted field", Lines(10) + quotedLines + Lines(10) + quotedLines + Lines(5)},
+      {"cuts inside a quoted field",
+       Lines(10) + quoted_lines + Lines(10) + quoted_lines + Lines(5)},
       {"records going on across cuts", Lines(8) + Lines(12, "+c") + Lines(8) + Lines(4, "+d")},
       {"failure in the third of five pieces, and in the fifth",
        Lines(20) + "!third\n" + Lines(19) + "!fifth\n" + Lines(5)},
-      {"failure after a quoted false one", Lines(12) + quotedLines + Lines(12) + "!real\n"},
+      {"failure after a quoted false one", Lines(12) + quoted_lines + Lines(12) + "!real\n"},
       {"quote open to the end", Lines(15) + "\"open\n" + Lines(15)},
       {"no line end at all", std::string(200, 'x')},
   };
   for (const auto& c : cases) {
     const Outcome expected = Sequential(c.text);
     for (size_t pieces = 1; pieces <= 9; ++pieces)
-      for (unsigned inFlight : {1u, 3u})
-        ASSERT_EQ(Segmented(c.text, pieces, inFlight), expected)
-            << c.name << ", " << pieces << " pieces, " << inFlight << " at once";
+      for (unsigned in_flight : {1u, 3u})
+        ASSERT_EQ(Segmented(c.text, pieces, in_flight), expected)
+            << c.name << ", " << pieces << " pieces, " << in_flight << " at once";
   }
 }
 
@@ -132,11 +133,11 @@ TEST(SegmentedScan, FailureInTheThirdOfFivePiecesIsReported) {
 
 // A failure to cut is reported after the failures of the pieces before it, and only then.
 TEST(SegmentedScan, CutErrorComesAfterThePiecesFailures) {
-  for (bool pieceFails : {false, true}) {
+  for (bool piece_fails : {false, true}) {
     SegmentedScan scan(2);
     scan.Add([] { return PieceEnd{}; });
-    scan.Add([pieceFails]() -> PieceEnd {
-      if (pieceFails) throw std::runtime_error("piece");
+    scan.Add([piece_fails]() -> PieceEnd {
+      if (piece_fails) throw std::runtime_error("piece");
       return {};
     });
     try {
@@ -144,7 +145,7 @@ TEST(SegmentedScan, CutErrorComesAfterThePiecesFailures) {
                   std::make_exception_ptr(std::runtime_error("cut")));
       FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), pieceFails ? "piece" : "cut");
+      EXPECT_STREQ(e.what(), piece_fails ? "piece" : "cut");
     }
   }
 }
