@@ -201,13 +201,12 @@ SharedStringsThread::SharedStringsThread(const ZipArchive& zip, const FileBytes&
     return;
   }
   if (!zip.Has(part)) throw WorkbookError(file, part + ": part missing from the package");
-  thread_ =
-      std::thread(parse, std::cref(bytes), std::cref(file), std::cref(part), std::ref(strings));
+  thread_.emplace([parse, &bytes, &file, &part, &strings] { parse(bytes, file, part, strings); });
 }
 
 SharedStringsThread::~SharedStringsThread() {
   strings_.Cancel();
-  if (thread_.joinable()) thread_.join();
+  thread_.reset();
 }
 
 }  // namespace acctsort::workbook

@@ -3,11 +3,12 @@
 // cell formats show dates).
 #pragma once
 
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "file_access.h"
+#include "parallel.h"
 #include "shared_strings.h"
 #include "value_text.h"
 #include "zip_archive.h"
@@ -41,8 +42,9 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
                                       const std::string& part);
 
 // Parses the shared-string part `part` on a thread of its own while the sheet is read, or
-// finishes the table at once when there is no such part. The destructor stops the parse and
-// joins the thread, also when the sheet's read throws.
+// finishes the table at once when there is no such part. Not a task of the pool: the sheet's
+// pieces on the pool wait for its strings, so it must not queue behind them. The destructor
+// stops the parse and waits for it, also when the sheet's read throws.
 class SharedStringsThread {
  public:
   using Parser = void (*)(const FileBytes& bytes, const std::string& file, const std::string& part,
@@ -55,7 +57,7 @@ class SharedStringsThread {
 
  private:
   SharedStrings& strings_;
-  std::thread thread_;
+  std::optional<threads::OwnThread> thread_;
 };
 
 }  // namespace acctsort::workbook
