@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #ifdef __SSE2__
@@ -238,8 +241,8 @@ char DetectCsvDelimiter(std::string_view text) {
 }
 
 bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
-                  bool require_utf8, bool discard_parsed) {
-  const char delimiter = DetectCsvDelimiter(text);
+                  bool require_utf8, bool discard_parsed, std::optional<char> given) {
+  const char delimiter = given ? *given : DetectCsvDelimiter(text);
   // Chunks of 8 to 24 MiB, at least one per hardware thread when there is enough text; 8 MiB
   // when parsed text is handed back, so that little of it waits for its rows at a time.
   const size_t hw = threads::ThreadBudget();
@@ -324,6 +327,32 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   return true;
 }
 
+std::optional<char> StripCsvMarks(std::string_view& text) {
+  if (text.size() > 1 && text.back() == '\x1A' &&
+      (text[text.size() - 2] == '\n' || text[text.size() - 2] == '\r'))
+    text.remove_suffix(1);
+  if (text.size() < 5 || !text.starts_with("sep=")) return std::nullopt;
+  const char delimiter = text[4];
+  if (delimiter != ';' && delimiter != ',' && delimiter != '\t') return std::nullopt;
+  size_t end = 5;
+  if (end < text.size() && text[end] == '\r') ++end;
+  if (end < text.size() && text[end] == '\n') ++end;
+  if (end == 5 && end < text.size()) return std::nullopt;  // more on the line: data
+  text.remove_prefix(end);
+  return delimiter;
+}
+
+namespace {
+
+// 12345 as "12,345", as the other notes write counts.
+std::string Grouped(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
+}
+
+}  // namespace
+
 void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   if (bytes.size == 0) throw WorkbookError(sheet.File(), "the file is empty");
   std::string_view raw(bytes.data.get(), bytes.size);
@@ -333,11 +362,23 @@ void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   if (bom == Bom::kUtf16Le || bom == Bom::kUtf16Be) {
     std::string text = Utf16ToUtf8(raw, bom == Bom::kUtf16Be);
     bytes = {};
-    ParseCsvText(text, sheet, progress, false, true);
-  } else if (!ParseCsvText(raw, sheet, progress, bom != Bom::kUtf8, true)) {
-    std::string text = Cp1252ToUtf8(raw);
+    std::string_view rest = text;
+    const std::optional<char> delimiter = StripCsvMarks(rest);
+    ParseCsvText(rest, sheet, progress, false, true, delimiter);
+    sheet.Finish();
+    return;
+  }
+  const std::optional<char> delimiter = StripCsvMarks(raw);
+  if (!ParseCsvText(raw, sheet, progress, bom != Bom::kUtf8, true, delimiter)) {
+    // Stray bytes in UTF-8 text are taken as Windows-1252 one by one, keeping the rest's
+    // umlauts; text without a single UTF-8 sequence is Windows-1252 throughout.
+    size_t stray = 0;
+    bool any_utf8 = false;
+    std::string text = Utf8OrCp1252ToUtf8(raw, stray, any_utf8);
     bytes = {};
-    ParseCsvText(text, sheet, progress, false, true);
+    if (any_utf8)
+      sheet.AddNote(Grouped(stray) + (stray == 1 ? " byte" : " bytes") + " read as Windows-1252");
+    ParseCsvText(text, sheet, progress, false, true, delimiter);
   }
   sheet.Finish();
 }

@@ -38,6 +38,7 @@ enum : uint32_t {
   kBrtShortSt = 17,
   kBrtShortIsst = 18,
   kBrtCellRString = 62,
+  kBrtEndSheet = 130,
   kBrtBeginSheetData = 145,
   kBrtEndSheetData = 146,
 };
@@ -254,13 +255,15 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
     });
   };
   begin(false, 0);
-  bool in_data = false;
+  bool in_data = false, ended = false;
   std::exception_ptr cut_error;
   const uint64_t total = zip.InflatedSize(part);
   try {
     ForEachXlsbRecordAt(
         zip, file, part,
         [&](uint32_t type, std::string_view payload, uint64_t offset) {
+          // Nothing after the cells matters; a sheet without cells has its end record.
+          ended = (in_data && type == kBrtEndSheetData) || type == kBrtEndSheet;
           if (!in_data) {
             in_data = type == kBrtBeginSheetData;
             if (!in_data) return true;
@@ -278,7 +281,7 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
           out.append(reinterpret_cast<const char*>(head), 8);
           out.append(reinterpret_cast<const char*>(&offset), 8);
           out.append(payload);
-          return type != kBrtEndSheetData;  // nothing after the cells matters
+          return type != kBrtEndSheetData;
         },
         [&](uint64_t done) {
           if (progress) progress(done, total);
@@ -299,6 +302,7 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
                             });
       },
       cut_error);
+  if (!ended) throw WorkbookError(file, part + ": the part is cut short");
   // A stretch's last row is stored only now: a scan again may have gone on with it.
   for (size_t k = 0; k < accepted; ++k) {
     SheetRecords& reader = *stretches[k]->reader;

@@ -154,8 +154,12 @@ WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
   if (parts.worksheet.empty()) throw WorkbookError(file, "the workbook has no worksheet");
   if (const Relationship* sst = FindByType(rels, "/sharedStrings"))
     parts.shared_strings = sst->target;
-  if (const Relationship* styles = FindByType(rels, "/styles"); styles && zip.Has(styles->target))
+  // Without its styles, every date would show as a serial number.
+  if (const Relationship* styles = FindByType(rels, "/styles")) {
+    if (!zip.Has(styles->target))
+      throw WorkbookError(file, styles->target + ": part missing from the package");
     parts.styles = styles->target;
+  }
   return parts;
 }
 
