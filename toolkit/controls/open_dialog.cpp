@@ -1,6 +1,8 @@
 #include "open_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace acctsort::toolkit {
@@ -96,6 +98,18 @@ std::vector<std::string> QtNameFilters(const std::string& filter) {
     out.push_back(parts[i] + " (" + patterns + ")");
   }
   return out;
+}
+
+bool FilterOffers(const std::string& filter, const std::string& path) {
+  const QFileInfo file(QString::fromStdString(path));
+  if (!file.isFile()) return false;
+  std::vector<std::string> parts = Split(filter, "|");
+  QStringList patterns;
+  for (size_t i = parts.size() == 1 ? 0 : 1; i < parts.size(); i += 2) {
+    for (const std::string& p : Split(parts[i], ";"))
+      if (!Trimmed(p).empty()) patterns << QString::fromStdString(Trimmed(p));
+  }
+  return patterns.isEmpty() || QDir::match(patterns, file.fileName());
 }
 
 OpenDialogHandler SetOpenDialogHandler(OpenDialogHandler handler) {
