@@ -119,23 +119,62 @@ std::string FindDocumentPart(const ZipArchive& zip, const std::string& file) {
 WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) {
   const std::string workbookPart = FindDocumentPart(zip, file);
   struct Handler : XmlHandler {
-    std::vector<std::string> sheetIds;
-    bool date1904 = false;
+    std::vector<std::string> sheetIds, sheetNames;
+    std::vector<WorkbookParts::Name> names;
+    std::vector<int> nameSheets;  // localSheetId, -1 for the workbook's
+    bool date1904 = false, fullCalc = false, inName = false;
     void StartElement(std::string_view local, const char** atts) override {
       if (local == "sheet") {
         // The relationship id is the prefixed "id" attribute (r:id).
         for (const char** a = atts; a[0]; a += 2)
-          if (LocalName(a[0]) == "id" && std::string_view(a[0]) != "id")
+          if (LocalName(a[0]) == "id" && std::string_view(a[0]) != "id") {
             sheetIds.emplace_back(a[1]);
+            const char* name = FindAttribute(atts, "name");
+            sheetNames.emplace_back(name ? name : "");
+          }
       } else if (local == "workbookPr") {
         date1904 = IsTrue(FindAttribute(atts, "date1904"));
+      } else if (local == "calcPr") {
+        fullCalc = IsTrue(FindAttribute(atts, "fullCalcOnLoad"));
+      } else if (local == "definedName") {
+        const char* name = FindAttribute(atts, "name");
+        const char* sheet = FindAttribute(atts, "localSheetId");
+        names.push_back({name ? name : "", "", ""});
+        int id = -1;
+        if (sheet) std::from_chars(sheet, sheet + std::char_traits<char>::length(sheet), id);
+        nameSheets.push_back(id);
+        inName = true;
       }
     }
-    void EndElement(std::string_view) override {}
-    void Text(const char*, size_t) override {}
+    void EndElement(std::string_view local) override {
+      if (local == "definedName") inName = false;
+    }
+    void Text(const char* text, size_t size) override {
+      if (inName) names.back().formula.append(text, size);
+    }
   } workbook;
   ParsePart(zip, file, workbookPart, workbook);
-  return PartsOfWorkbook(zip, file, workbookPart, workbook.sheetIds, workbook.date1904);
+  WorkbookParts parts =
+      PartsOfWorkbook(zip, file, workbookPart, workbook.sheetIds, workbook.date1904);
+  parts.full_calc_on_load = workbook.fullCalc;
+  const auto rels = ReadRelationships(zip, file, workbookPart);
+  for (size_t i = 0; i < workbook.sheetIds.size(); ++i) {
+    const auto it = rels.find(workbook.sheetIds[i]);
+    if (it == rels.end() || !EndsWith(it->second.type, "/worksheet")) continue;
+    parts.sheets.push_back({workbook.sheetNames[i], it->second.target});
+    if (it->second.target == parts.worksheet && parts.first_sheet_name.empty())
+      parts.first_sheet_name = workbook.sheetNames[i];
+  }
+  for (size_t i = 0; i < workbook.names.size(); ++i) {
+    WorkbookParts::Name n = std::move(workbook.names[i]);
+    const int id = workbook.nameSheets[i];
+    if (id >= 0) {
+      if (static_cast<size_t>(id) >= workbook.sheetNames.size()) continue;
+      n.sheet = workbook.sheetNames[static_cast<size_t>(id)];
+    }
+    parts.names.push_back(std::move(n));
+  }
+  return parts;
 }
 
 WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
