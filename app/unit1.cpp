@@ -1,10 +1,10 @@
 #include "unit1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QShowEvent>
 
 #include "import.h"
-#include "parallel.h"
 
 namespace acctsort::app {
 namespace {
@@ -31,9 +31,7 @@ TForm1::TForm1(std::string output_dir, QWidget* parent)
   ResetWorkingState();
 }
 
-TForm1::~TForm1() {
-  if (freeing_.valid()) freeing_.wait();
-}
+TForm1::~TForm1() = default;
 
 void TForm1::BindControls() {
   ButtonMerge = Control<TButton>(this, "ButtonMerge");
@@ -141,11 +139,9 @@ void TForm1::RestoreButtons(bool sort_on, bool download_on) {
 void TForm1::EmptyGrid() {
   std::vector<CellRow> rows = StringGrid1->Table().TakeRows();
   StringGrid1->Clear();
-  if (freeing_.valid()) freeing_.wait();
-  freeing_ = std::async(std::launch::async, [rows = std::move(rows)]() mutable {
-    std::vector<CellRow>().swap(rows);
-    threads::GiveBackFreedMemory();
-  });
+  // The window repaints meanwhile but takes no input, so no handler starts inside this one.
+  core::FreeRows(std::move(rows),
+                 [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 void TForm1::showEvent(QShowEvent* event) {

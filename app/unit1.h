@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <future>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -193,8 +192,6 @@ class TForm1 : public QWidget {
   std::string output_dir_;
   // A command is running: the window must not go away under it.
   bool busy_ = false;
-  // The freeing of the rows of the last emptied grid.
-  std::future<void> freeing_;
 };
 
 }  // namespace acctsort::app

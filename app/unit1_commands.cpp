@@ -3,7 +3,6 @@
 #include "download.h"
 #include "import.h"
 #include "merge.h"
-#include "parallel.h"
 #include "sorting.h"
 #include "unit1.h"
 
@@ -112,7 +111,7 @@ class MergeProgress final : public core::MergeObserver {
 void TForm1::ButtonImpClick(TObject* /*Sender*/) {
   CommandFrame frame(*this, true);
   ListBox1->Clear();
-  EmptyGrid();
+  EmptyGrid();  // the old table is gone before the new one is read: the two never add up
   LockCommandButtons();
   SetCaption(LabelTime1, "Impl./Concatenate");
   SetCaption(LabelAdd2, "_");
@@ -122,8 +121,6 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
   SetCaption(LabelEnd1, "");
   SetCaption(LabelDatnam, "_");
   ProcessMessages();
-  // The old table is gone before the new one is read, so the two never add up.
-  threads::RunPumping([this] { freeing_.wait(); }, [] { ProcessMessages(); });
   SetCaption(LabelStart1, TimeText());
 
   // A repeated import starts afresh, from the files alone.
@@ -230,7 +227,7 @@ void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
   });
   try {
     const core::MergeResult result = core::MergeFiles(files.Paths(), target, progress);
-    if (result.outcome != core::MergeOutcome::Refused) {
+    if (result.outcome != core::MergeOutcome::kRefused) {
       TakeOutcomes(result.files);
       if (anzfiles1 > 0) TreeViewNamesWithStates();
     }

@@ -63,13 +63,13 @@ int RunMerge(Args args) {
   Progress progress(files.size());
   const core::MergeResult result = core::MergeFiles(files, target, progress);
   progress.Done();
-  if (result.outcome == core::MergeOutcome::Refused) {
+  if (result.outcome == core::MergeOutcome::kRefused) {
     std::fprintf(stderr, "acctsort merge: %s\n",
                  core::MergeMessage(result.outcome, target).c_str());
     return 2;
   }
   PrintFileLines(files, result.files);
-  if (result.outcome == core::MergeOutcome::SaveFailed) {
+  if (result.outcome == core::MergeOutcome::kSaveFailed) {
     std::fflush(stdout);
     std::fprintf(stderr, "acctsort merge: %s %s\n",
                  core::MergeMessage(result.outcome, target).c_str(), result.save_error.c_str());

@@ -102,7 +102,12 @@ std::vector<std::string_view> HeadingCells(const CellRow& row) {
 
 void FreeRows(std::vector<CellRow> rows, const std::function<void()>& pump) {
   if (rows.size() < 65536) return;  // freed here, at once
-  threads::RunPumping([&rows] { std::vector<CellRow>().swap(rows); }, pump);
+  threads::RunPumping(
+      [&rows] {
+        std::vector<CellRow>().swap(rows);
+        threads::GiveBackFreedMemory();
+      },
+      pump);
 }
 
 int32_t NumberColumns(CellTable& table) {

@@ -64,8 +64,9 @@ ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& ob
 // Column numbering: data columns = ColCount - 1, at most 50; row 1 gets "1".."N". Returns N.
 int32_t NumberColumns(CellTable& table);
 
-// Frees the rows on a worker thread (two million take most of a second), calling `pump` about
-// every 50 ms on this thread; small sets are freed here at once.
+// Frees the rows on a worker thread (two million take most of a second) and hands the memory
+// back to the system, calling `pump` about every 50 ms on this thread; small sets are freed
+// here at once.
 void FreeRows(std::vector<CellRow> rows, const std::function<void()>& pump = {});
 
 }  // namespace acctsort::core

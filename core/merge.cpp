@@ -152,7 +152,7 @@ MergeResult MergeFiles(std::span<const std::string> source_files, const std::str
                        MergeObserver& observer, const MergeOptions& options) {
   MergeResult result;
   if (source_files.size() < 2) {
-    result.outcome = MergeOutcome::Refused;
+    result.outcome = MergeOutcome::kRefused;
     return result;
   }
   result.files.resize(source_files.size());
@@ -186,7 +186,7 @@ MergeResult MergeFiles(std::span<const std::string> source_files, const std::str
   }
   target.Finish();
   if (target.Failed()) {
-    result.outcome = MergeOutcome::SaveFailed;
+    result.outcome = MergeOutcome::kSaveFailed;
     result.save_error = target.Error();
   }
   return result;
@@ -194,11 +194,11 @@ MergeResult MergeFiles(std::span<const std::string> source_files, const std::str
 
 std::string MergeMessage(MergeOutcome outcome, const std::string& target) {
   switch (outcome) {
-    case MergeOutcome::Success:
+    case MergeOutcome::kSuccess:
       return "Merging was successful in " + target + ".";
-    case MergeOutcome::Refused:
+    case MergeOutcome::kRefused:
       return "Merging with one file is not possible.";
-    case MergeOutcome::SaveFailed:
+    case MergeOutcome::kSaveFailed:
       break;
   }
   return "Merging was not successful. No new File transfered.";

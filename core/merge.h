@@ -21,9 +21,9 @@ namespace acctsort::core {
 inline constexpr int32_t kMergeMaxRows = 2000000;
 
 enum class MergeOutcome {
-  Success,     // "Merging was successful in TARGET."
-  Refused,     // fewer than two files: nothing read, the target untouched
-  SaveFailed,  // the target could not be written (all workbooks were still read)
+  kSuccess,     // "Merging was successful in TARGET."
+  kRefused,     // fewer than two files: nothing read, the target untouched
+  kSaveFailed,  // the target could not be written (all workbooks were still read)
 };
 
 // Calls come on the thread that runs MergeFiles only.
@@ -45,9 +45,9 @@ struct MergeOptions {
 };
 
 struct MergeResult {
-  MergeOutcome outcome = MergeOutcome::Success;
+  MergeOutcome outcome = MergeOutcome::kSuccess;
   std::vector<FileOutcome> files;  // empty when refused
-  std::string save_error;          // why the target could not be written, when SaveFailed
+  std::string save_error;          // why the target could not be written, when kSaveFailed
   bool AllOk() const;
 };
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #ifdef __SSE2__
@@ -191,10 +193,10 @@ char DetectCsvDelimiter(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
   size_t semicolons = 0, commas = 0, tabs = 0;
-  bool fieldStart = true;  // a quote opens a quoted field only here, as in the parser
+  bool field_start = true;  // a quote opens a quoted field only here, as in the parser
   for (; pos < text.size(); ++pos) {
     const char c = text[pos];
-    if (c == '"' && fieldStart) {
+    if (c == '"' && field_start) {
       for (++pos; pos < text.size(); ++pos) {
         if (text[pos] != '"') continue;
         if (pos + 1 < text.size() && text[pos + 1] == '"') {
@@ -203,11 +205,11 @@ char DetectCsvDelimiter(std::string_view text) {
         }
         break;
       }
-      fieldStart = false;
+      field_start = false;
       continue;
     }
     if (c == '\r' || c == '\n') break;
-    fieldStart = c == ';' || c == ',' || c == '\t';
+    field_start = c == ';' || c == ',' || c == '\t';
     semicolons += c == ';';
     commas += c == ',';
     tabs += c == '\t';
@@ -218,13 +220,13 @@ char DetectCsvDelimiter(std::string_view text) {
 }
 
 bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
-                  bool requireUtf8, bool discardParsed) {
-  const char delimiter = DetectCsvDelimiter(text);
+                  bool require_utf8, bool discard_parsed, std::optional<char> given) {
+  const char delimiter = given ? *given : DetectCsvDelimiter(text);
   // Chunks of 8 to 24 MiB, at least one per hardware thread when there is enough text; 8 MiB
   // when parsed text is handed back, so that little of it waits for its rows at a time.
   const size_t hw = threads::ThreadBudget();
   const size_t threads = std::max<size_t>({1, std::min(hw, text.size() / (8u << 20)),
-                                           text.size() / ((discardParsed ? 8u : 24u) << 20)});
+                                           text.size() / ((discard_parsed ? 8u : 24u) << 20)});
   // Split at line starts; a split inside a quoted field is found afterwards and re-parsed.
   std::vector<size_t> starts{0};
   for (size_t k = 1; k < threads; ++k) {
@@ -235,7 +237,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   starts.push_back(text.size());
   const size_t chunks = starts.size() - 1;
   const unsigned workers = static_cast<unsigned>(std::min(hw, chunks));
-  if (requireUtf8) {
+  if (require_utf8) {
     // All of it before any parsing: the fallback decodes the whole text again.
     // Chunks start after a LF, which never sits inside a UTF-8 sequence.
     std::vector<char> invalid(chunks, 0);
@@ -247,19 +249,20 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   }
   std::vector<std::vector<CellRow>> rows(chunks);
   std::vector<size_t> stops(chunks);
-  std::vector<char> tooWide(chunks, 0);
+  std::vector<char> too_wide(chunks, 0);
   std::vector<uint32_t> widest(chunks, 0);
   // The text before the end of the last chunk accepted in order is read no more.
   std::mutex accepting;
   std::vector<char> parsed(chunks, 0);
-  size_t accepted = 0, acceptedEnd = 0, discarded = 0;
+  size_t accepted = 0, accepted_end = 0, discarded = 0;
   auto accept = [&](size_t k) {
     const std::lock_guard lock(accepting);
     parsed[k] = 1;
-    while (accepted < chunks && parsed[accepted] && starts[accepted] == acceptedEnd)
-      acceptedEnd = stops[accepted++];
+    while (accepted < chunks && parsed[accepted] && starts[accepted] == accepted_end)
+      accepted_end = stops[accepted++];
     // A chunk still being parsed may have begun before that end (inside a quoted field).
-    const size_t unread = accepted < chunks ? std::min(acceptedEnd, starts[accepted]) : acceptedEnd;
+    const size_t unread =
+        accepted < chunks ? std::min(accepted_end, starts[accepted]) : accepted_end;
     if (unread > discarded) {
       DiscardPages(text.data() + discarded, text.data() + unread);
       discarded = unread;
@@ -271,8 +274,8 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
     rows[k].reserve((starts[k + 1] - starts[k]) / 64);
     stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k]);
     widest[k] = parser.Widest();
-    tooWide[k] = parser.TooWide();
-    if (discardParsed && chunks > 1) accept(k);
+    too_wide[k] = parser.TooWide();
+    if (discard_parsed && chunks > 1) accept(k);
   };
   // Chunks are taken in order, so the accepted text grows steadily. Any other failure of a
   // chunk (out of memory) comes back here and fails the file.
@@ -290,7 +293,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
       RecordParser parser(text, delimiter, sheet.ColumnCap());
       parser.Parse(expected, text.size(), rows[k]);
       widest[k] = parser.Widest();
-      tooWide[k] = parser.TooWide();
+      too_wide[k] = parser.TooWide();
       used = k + 1;
       break;
     }
@@ -299,7 +302,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   size_t total = 0;
   for (size_t k = 0; k < used; ++k) {
     total += rows[k].size();
-    if (tooWide[k]) sheet.AddNote("columns beyond 16,384 left out");
+    if (too_wide[k]) sheet.AddNote("columns beyond 16,384 left out");
   }
   if (total > static_cast<size_t>(sheet.RowLimit()))
     throw WorkbookError(sheet.File(), "more than " + std::to_string(sheet.RowLimit()) + " rows");
@@ -308,30 +311,70 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   for (size_t k = 0; k < used; ++k) base[k + 1] = base[k] + rows[k].size();
   const std::span<CellRow> target =
       sheet.RowsToFill(total, *std::max_element(widest.begin(), widest.begin() + used));
-  threads::ParallelFor(used, static_cast<unsigned>(std::min(hw, used)), [&](size_t begin, size_t end) {
-    for (size_t k = begin; k < end; ++k) {
-      std::move(rows[k].begin(), rows[k].end(), target.begin() + static_cast<ptrdiff_t>(base[k]));
-      rows[k] = {};
-    }
-  });
+  threads::ParallelFor(used, static_cast<unsigned>(std::min(hw, used)),
+                       [&](size_t begin, size_t end) {
+                         for (size_t k = begin; k < end; ++k) {
+                           std::move(rows[k].begin(), rows[k].end(),
+                                     target.begin() + static_cast<ptrdiff_t>(base[k]));
+                           rows[k] = {};
+                         }
+                       });
   if (progress) progress(text.size(), text.size());
   return true;
 }
 
+std::optional<char> StripCsvMarks(std::string_view& text) {
+  if (text.size() > 1 && text.back() == '\x1A' &&
+      (text[text.size() - 2] == '\n' || text[text.size() - 2] == '\r'))
+    text.remove_suffix(1);
+  if (text.size() < 5 || !text.starts_with("sep=")) return std::nullopt;
+  const char delimiter = text[4];
+  if (delimiter != ';' && delimiter != ',' && delimiter != '\t') return std::nullopt;
+  size_t end = 5;
+  if (end < text.size() && text[end] == '\r') ++end;
+  if (end < text.size() && text[end] == '\n') ++end;
+  if (end == 5 && end < text.size()) return std::nullopt;  // more on the line: data
+  text.remove_prefix(end);
+  return delimiter;
+}
+
+namespace {
+
+// 12345 as "12,345", as the other notes write counts.
+std::string Grouped(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
+}
+
+}  // namespace
+
 void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   if (bytes.size == 0) throw WorkbookError(sheet.File(), "the file is empty");
   std::string_view raw(bytes.data.get(), bytes.size);
-  size_t bomLength = 0;
-  const Bom bom = DetectBom(raw, bomLength);
-  raw.remove_prefix(bomLength);
+  size_t bom_length = 0;
+  const Bom bom = DetectBom(raw, bom_length);
+  raw.remove_prefix(bom_length);
   if (bom == Bom::kUtf16Le || bom == Bom::kUtf16Be) {
     std::string text = Utf16ToUtf8(raw, bom == Bom::kUtf16Be);
     bytes = {};
-    ParseCsvText(text, sheet, progress, false, true);
-  } else if (!ParseCsvText(raw, sheet, progress, bom != Bom::kUtf8, true)) {
-    std::string text = Cp1252ToUtf8(raw);
+    std::string_view rest = text;
+    const std::optional<char> delimiter = StripCsvMarks(rest);
+    ParseCsvText(rest, sheet, progress, false, true, delimiter);
+    sheet.Finish();
+    return;
+  }
+  const std::optional<char> delimiter = StripCsvMarks(raw);
+  if (!ParseCsvText(raw, sheet, progress, bom != Bom::kUtf8, true, delimiter)) {
+    // Stray bytes in UTF-8 text are taken as Windows-1252 one by one, keeping the rest's
+    // umlauts; text without a single UTF-8 sequence is Windows-1252 throughout.
+    size_t stray = 0;
+    bool any_utf8 = false;
+    std::string text = Utf8OrCp1252ToUtf8(raw, stray, any_utf8);
     bytes = {};
-    ParseCsvText(text, sheet, progress, false, true);
+    if (any_utf8)
+      sheet.AddNote(Grouped(stray) + (stray == 1 ? " byte" : " bytes") + " read as Windows-1252");
+    ParseCsvText(text, sheet, progress, false, true, delimiter);
   }
   sheet.Finish();
 }

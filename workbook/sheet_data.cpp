@@ -33,8 +33,8 @@ void RowBuilder::Clear() {
   used_ = 0;
 }
 
-SheetData::SheetData(std::string file, int32_t rowLimit)
-    : file_(std::move(file)), row_limit_(rowLimit) {}
+SheetData::SheetData(std::string file, int32_t row_limit)
+    : file_(std::move(file)), row_limit_(row_limit) {}
 
 void SheetData::AddNote(const std::string& note) {
   if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);

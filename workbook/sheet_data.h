@@ -40,7 +40,7 @@ class RowBuilder {
 
 class SheetData final : public Worksheet {
  public:
-  SheetData(std::string file, int32_t rowLimit);
+  SheetData(std::string file, int32_t row_limit);
 
   // row from 0, cells as stored (cell 0 empty). Rows may come in any order; a row given twice
   // keeps the cells of both.

@@ -86,7 +86,7 @@ void AppendNumber(double value, std::string& out) {
 }
 
 bool IsNumberAsWritten(std::string_view text) {
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
   size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
   if (i == text.size()) return false;
   size_t digits = 0;  // significant ones
@@ -97,13 +97,13 @@ bool IsNumberAsWritten(std::string_view text) {
     for (size_t zeros = 0; i < text.size() && text[i] == '0'; ++i)
       if (++zeros > 3) return false;
   } else {
-    for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
+    for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
     if (digits == 0 || digits > 15) return false;
     if (i == text.size()) return true;
     if (text[i++] != '.') return false;
   }
   const size_t fraction = i;
-  for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
+  for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
   return i == text.size() && i > fraction && text[i - 1] != '0' && digits <= 15;
 }
 

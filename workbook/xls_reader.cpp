@@ -92,7 +92,7 @@ void ReadWorkbookStream(std::string_view stream, const std::string& file, SheetD
   const std::vector<SheetEntry> sheets = ReadGlobals(records, globals);
   // Dialog sheets are known only inside their substream; what is walked through for them
   // and then left is bounded by the stream, whatever the sheet list repeats.
-  size_t passedOver = 0;
+  size_t passed_over = 0;
   for (const SheetEntry& entry : sheets) {
     if (entry.kind != 0) continue;
     if (entry.offset >= stream.size())
@@ -100,8 +100,8 @@ void ReadWorkbookStream(std::string_view stream, const std::string& file, SheetD
                    ", past the end of the stream");
     BiffRecords sub(stream, file, entry.offset);
     if (ReadXlsSheet(sub, globals, sheet)) return;
-    passedOver += sub.Position() - entry.offset;
-    if (passedOver > stream.size()) records.Fail("the sheet list points to the same sheet again");
+    passed_over += sub.Position() - entry.offset;
+    if (passed_over > stream.size()) records.Fail("the sheet list points to the same sheet again");
   }
   throw WorkbookError(file, "the workbook has no worksheet");
 }

@@ -38,6 +38,7 @@ enum : uint32_t {
   kBrtShortSt = 17,
   kBrtShortIsst = 18,
   kBrtCellRString = 62,
+  kBrtEndSheet = 130,
   kBrtBeginSheetData = 145,
   kBrtEndSheetData = 146,
 };
@@ -57,17 +58,17 @@ double RkValue(uint32_t rk) {
 // The records of one stretch of the sheet; its rows are collected for the caller.
 class SheetRecords {
  public:
-  // `midData`: the stretch starts at a row inside the sheet data. `used` counts the row bytes
+  // `mid_data`: the stretch starts at a row inside the sheet data. `used` counts the row bytes
   // of all stretches together, against `budget`.
   SheetRecords(SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
-               const SheetData& sheet, bool midData, std::atomic<uint64_t>& used, uint64_t budget)
+               const SheetData& sheet, bool mid_data, std::atomic<uint64_t>& used, uint64_t budget)
       : strings_(strings),
         formats_(formats),
         date1904_(date1904),
         sheet_(sheet),
         budget_(budget),
         used_(used),
-        in_data_(midData) {}
+        in_data_(mid_data) {}
 
   std::vector<std::pair<uint32_t, CellRow>>& Rows() { return rows_; }
   // Last row and column (from 1) of a cell the column cap left out; 0 when none was.
@@ -113,8 +114,8 @@ class SheetRecords {
   void Cell(uint32_t type, std::string_view payload) {
     if (!in_row_) throw XlsbFormatError("cell before the first row");
     XlsbFields f(payload);
-    const bool shortCell = type >= kBrtShortBlank && type <= kBrtShortIsst;
-    const uint32_t column = shortCell ? next_column_ : f.U32();
+    const bool short_cell = type >= kBrtShortBlank && type <= kBrtShortIsst;
+    const uint32_t column = short_cell ? next_column_ : f.U32();
     if (column >= static_cast<uint32_t>(kMaxSheetColumns))
       throw XlsbFormatError("cell beyond column 16384");
     next_column_ = column + 1;
@@ -210,10 +211,10 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
   const size_t workers = threads::ThreadBudget();
   std::vector<std::unique_ptr<Stretch>> stretches;
   threads::TaskGroup tasks;  // declared after the stretches, so it waits for them before they go
-  auto begin = [&](bool midData) {
+  auto begin = [&](bool mid_data) {
     stretches.push_back(std::make_unique<Stretch>());
     stretches.back()->reader =
-        std::make_unique<SheetRecords>(strings, formats, date1904, sheet, midData, used, budget);
+        std::make_unique<SheetRecords>(strings, formats, date1904, sheet, mid_data, used, budget);
     stretches.back()->records.reserve(kStretch + (64u << 10));
   };
   auto run = [&] {
@@ -249,15 +250,15 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
     });
   };
   begin(false);
-  bool inData = false;
-  std::exception_ptr splitError;
+  bool in_data = false, ended = false;
+  std::exception_ptr split_error;
   const uint64_t total = zip.InflatedSize(part);
   try {
     ForEachXlsbRecordAt(
         zip, file, part,
         [&](uint32_t type, std::string_view payload, uint64_t offset) {
-          if (!inData) inData = type == kBrtBeginSheetData;
-          if (inData && type == kBrtRowHdr && stretches.back()->records.size() >= kStretch) {
+          if (!in_data) in_data = type == kBrtBeginSheetData;
+          if (in_data && type == kBrtRowHdr && stretches.back()->records.size() >= kStretch) {
             run();
             begin(true);
           }
@@ -266,20 +267,23 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
           out.append(reinterpret_cast<const char*>(head), 8);
           out.append(reinterpret_cast<const char*>(&offset), 8);
           out.append(payload);
-          return !(inData && type == kBrtEndSheetData);  // nothing after the cells matters
+          // Nothing after the cells matters; a sheet without cells has its end record.
+          ended = (in_data && type == kBrtEndSheetData) || type == kBrtEndSheet;
+          return !(in_data && type == kBrtEndSheetData);
         },
         [&](uint64_t done) {
           if (progress) progress(done, total);
         });
   } catch (...) {
-    splitError = std::current_exception();
+    split_error = std::current_exception();
   }
   run();  // also after a damaged record: a cell before it may have failed first
   tasks.Wait();
   // The first failure in the part's order, as a single pass would have met it.
   for (const auto& s : stretches)
     if (s->error) std::rethrow_exception(s->error);
-  if (splitError) std::rethrow_exception(splitError);
+  if (split_error) std::rethrow_exception(split_error);
+  if (!ended) throw WorkbookError(file, part + ": the part is cut short");
   for (const auto& s : stretches) {
     for (auto& [row, cells] : s->reader->Rows()) sheet.PutRow(row, std::move(cells));
     sheet.NoteExtent(s->reader->LeftOutRow(), s->reader->LeftOutColumn());

@@ -126,7 +126,7 @@ void ReadXlsx(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
       parts.styles.empty() ? std::vector<DateKind>{} : ReadCellFormats(zip, file, parts.styles);
 
   SharedStrings strings;
-  const SharedStringsThread producer(zip, bytes, file, parts.sharedStrings, strings,
+  const SharedStringsThread producer(zip, bytes, file, parts.shared_strings, strings,
                                      ParseSharedStrings);
 
   // The cells are collected for the formula engine at once when the workbook asks for its

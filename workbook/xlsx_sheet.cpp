@@ -149,7 +149,7 @@ struct FormulaCells {
 
 class SheetHandler final : public XmlScanHandler, public XmlShortcut {
  public:
-  // `midSheetData`: scanning starts between two rows of <sheetData>.
+  // `mid_sheet_data`: scanning starts between two rows of <sheetData>.
   // Memory budget: the row blocks of all segments together may take `budget` bytes.
   struct Budget {
     std::atomic<uint64_t> used{0};
@@ -157,15 +157,15 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   };
 
   SheetHandler(const std::string& file, SharedStrings& strings,
-               const std::vector<DateKind>& formats, bool date1904, bool midSheetData,
+               const std::vector<DateKind>& formats, bool date1904, bool mid_sheet_data,
                Budget& budget)
       : file_(file),
         budget_(budget),
         strings_(strings),
         formats_(formats),
         date1904_(date1904),
-        in_data_(midSheetData),
-        row_known_(!midSheetData) {}
+        in_data_(mid_sheet_data),
+        row_known_(!mid_sheet_data) {}
 
   void SetReader(XmlScanner* reader) { reader_ = reader; }
   // Formulas (and with `typed` every cell) for the formula engine; see ReadWorksheet.
@@ -374,9 +374,9 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
         break;
       case CellType::kBool: {
         const std::string_view v = Trimmed(value);
-        const bool isTrue = v == "1" || v == "true";
+        const bool is_true = v == "1" || v == "true";
         AppendCellText(
-            isTrue || v == "0" || v == "false" ? CellValue::Boolean(isTrue) : CellValue::Text(v),
+            is_true || v == "0" || v == "false" ? CellValue::Boolean(is_true) : CellValue::Text(v),
             out);
         break;
       }

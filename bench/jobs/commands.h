@@ -64,7 +64,7 @@ inline void Sort(CellTable& table, int32_t column, const core::SortOptions& opti
 }
 inline bool Merge(std::span<const std::string> files, const std::string& output) {
   core::MergeObserver quiet;
-  return core::MergeFiles(files, output, quiet).outcome == core::MergeOutcome::Success;
+  return core::MergeFiles(files, output, quiet).outcome == core::MergeOutcome::kSuccess;
 }
 #endif
 

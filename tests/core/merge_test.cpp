@@ -52,7 +52,7 @@ TEST(Merge, LinesOfAllRowsWithBars) {
       {"/in/A.xlsx", FakeBook{{{"h1", "h2"}, {"a", "b"}, {"c", "d"}}}},
       {"/in/B.xlsx", FakeBook{{{"H1", "H2", "H3"}, {"a", "", "b"}}}}};
   const Merged m = MergeBooks(books, {"/in/A.xlsx", "/in/B.xlsx"}, dir / "mergefile.txt");
-  EXPECT_EQ(m.result.outcome, MergeOutcome::Success);
+  EXPECT_EQ(m.result.outcome, MergeOutcome::kSuccess);
   EXPECT_EQ(m.text, "h1|h2|\r\na|b|\r\nc|d|\r\nH1|H2|H3|\r\na||b|\r\n");
   EXPECT_EQ(m.names, "1:A.xlsx 2:B.xlsx ");
   EXPECT_TRUE(m.result.AllOk());
@@ -92,7 +92,7 @@ TEST(Merge, FailedWorkbooksAddNothingAndTheMergeGoesOn) {
   std::map<std::string, FakeBook> books{
       {"a", FakeBook{{{"1"}}}}, {"bad", bad_cell}, {"b", FakeBook{{{"2"}}}}};
   Merged m = MergeBooks(books, {"a", "missing", "bad", "b"}, dir / "m.txt");
-  EXPECT_EQ(m.result.outcome, MergeOutcome::Success);
+  EXPECT_EQ(m.result.outcome, MergeOutcome::kSuccess);
   EXPECT_EQ(m.text, "1|\r\n2|\r\n");
   ASSERT_EQ(m.result.files.size(), 4u);
   EXPECT_EQ(m.result.files[1].State(), kStateError);
@@ -102,7 +102,7 @@ TEST(Merge, FailedWorkbooksAddNothingAndTheMergeGoesOn) {
   EXPECT_FALSE(m.result.AllOk());
 
   m = MergeBooks(books, {"missing", "bad"}, dir / "m.txt");
-  EXPECT_EQ(m.result.outcome, MergeOutcome::Success);
+  EXPECT_EQ(m.result.outcome, MergeOutcome::kSuccess);
   EXPECT_EQ(m.text, "");
 }
 
@@ -141,19 +141,19 @@ TEST(Merge, RefusedWithOneFile) {
   WriteFile(dir / "m.txt", "previous");
   std::map<std::string, FakeBook> books{{"a", FakeBook{{{"1"}}}}};
   const Merged m = MergeBooks(books, {"a"}, dir / "m.txt");
-  EXPECT_EQ(m.result.outcome, MergeOutcome::Refused);
+  EXPECT_EQ(m.result.outcome, MergeOutcome::kRefused);
   EXPECT_TRUE(m.result.files.empty());
   EXPECT_EQ(m.text, "previous");
   EXPECT_EQ(m.names, "");
-  EXPECT_EQ(MergeMessage(MergeOutcome::Refused, ""), "Merging with one file is not possible.");
-  EXPECT_EQ(MergeBooks(books, {}, dir / "m.txt").result.outcome, MergeOutcome::Refused);
+  EXPECT_EQ(MergeMessage(MergeOutcome::kRefused, ""), "Merging with one file is not possible.");
+  EXPECT_EQ(MergeBooks(books, {}, dir / "m.txt").result.outcome, MergeOutcome::kRefused);
 }
 
 TEST(Merge, MissingFolderStillReadsEveryWorkbook) {
   TempDir dir;
   std::map<std::string, FakeBook> books{{"a", FakeBook{{{"1"}}}}};
   const Merged m = MergeBooks(books, {"a", "missing"}, dir / "no/m.txt");
-  EXPECT_EQ(m.result.outcome, MergeOutcome::SaveFailed);
+  EXPECT_EQ(m.result.outcome, MergeOutcome::kSaveFailed);
   EXPECT_EQ(m.names, "1:a 2:missing ");
   EXPECT_EQ(m.result.files[1].State(), kStateError);
   EXPECT_FALSE(fs::exists(dir / "no"));
@@ -167,7 +167,7 @@ TEST(Merge, ReplacesALinkAtTheTargetInsteadOfFollowingIt) {
   fs::create_symlink(dir / "victim", dir / "m.txt");
   std::map<std::string, FakeBook> books{{"a", FakeBook{{{"1"}}}}, {"b", FakeBook{{{"2"}}}}};
   const Merged m = MergeBooks(books, {"a", "b"}, dir / "m.txt");
-  EXPECT_EQ(m.result.outcome, MergeOutcome::Success);
+  EXPECT_EQ(m.result.outcome, MergeOutcome::kSuccess);
   EXPECT_FALSE(fs::is_symlink(dir / "m.txt"));
   EXPECT_EQ(m.text, "1|\r\n2|\r\n");
   EXPECT_EQ(ReadFile(dir / "victim"), "untouched");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "package_builder.h"
 #include "sheet_helpers.h"
 
@@ -24,10 +26,13 @@ Grid ReadParts(const Parts& parts) {
 }
 
 // Reason() of the error that reading `parts` raises.
-std::string ErrorOf(const Parts& parts, const std::string& name = "book.xlsx") {
+// `damage(path)` changes the written file before it is read.
+std::string ErrorOf(const Parts& parts, const std::string& name = "book.xlsx",
+                    const std::function<void(const std::string&)>& damage = {}) {
   TempDir dir;
   const std::string path = dir.Path(name);
   testing::WriteZip(path, parts);
+  if (damage) damage(path);
   try {
     ReadGrid(path);
   } catch (const WorkbookError& e) {
@@ -195,6 +200,44 @@ TEST(XlsxErrors, NamedAndPlaced) {
     const std::string reason = ErrorOf(c.parts);
     EXPECT_TRUE(reason.starts_with(c.reason)) << c.name << ": " << reason;
   }
+}
+
+TEST(XlsxErrors, DamagedOrMissingPartsAroundTheSheet) {
+  const Parts whole =
+      SimpleWorkbook("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>44029</v></c></row>", "",
+                     "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>");
+  ASSERT_EQ(ReadParts(whole), Grid{{"2020-07-17"}});
+  Parts noStyles = whole;
+  noStyles.erase("xl/styles.xml");
+  // Two entries of one name: the first would be read, a writer appending a new copy means the
+  // last.
+  Parts twice = whole;
+  twice["xl/worksheets/sheet2.xml"] = testing::SheetXml("");
+  Parts twiceByCase = whole;
+  twiceByCase["XL/Worksheets/Sheet1.xml"] = testing::SheetXml("");
+  const auto rename = [](const std::string& path) {
+    testing::ReplaceInFile(path, "xl/worksheets/sheet2.xml", "xl/worksheets/sheet1.xml");
+  };
+  const struct {
+    const char* name;
+    Parts parts;
+    std::function<void(const std::string&)> damage;
+    std::string reason;
+  } cases[] = {
+      {"styles part missing", noStyles, {}, "xl/styles.xml: part missing from the package"},
+      {"styles CRC", whole, [](const std::string& p) { testing::SpoilCrc(p, "xl/styles.xml"); },
+       "xl/styles.xml: damaged zip entry (CRC error)"},
+      {"two parts of one name", twice, rename,
+       "the package holds two parts named xl/worksheets/sheet1.xml, which breaks the package "
+       "rules"},
+      {"names differing in case",
+       twiceByCase,
+       {},
+       "the package holds two parts named xl/worksheets/sheet1.xml, which breaks the package "
+       "rules"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorOf(c.parts, "book.xlsx", c.damage), c.reason) << c.name;
 }
 
 TEST(XlsxErrors, TruncatedFile) {
