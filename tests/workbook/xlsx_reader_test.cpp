@@ -87,6 +87,28 @@ TEST(Xlsx, CellTypes) {
                          "2024-03-01", "1e-07", "1.23456789012346e+17"}}));
 }
 
+// What other writers put in cells, read as they meant it.
+TEST(Xlsx, CellsAsOtherWritersWriteThem) {
+  const Grid grid = ReadParts(SimpleWorkbook(
+      "<row r=\"1\">"
+      "<c r=\"a1\"><v>+7</v></c>"
+      "<c r=\"b1\" t=\"s\"><v/></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><is><t>1.</t></is><v>1.01.</v></c>"
+      "<c r=\"D1\" t=\"inlineStr\"><v>1.01.</v><is><t>2.</t></is></c>"
+      "<c r=\"E1\" t=\"d\"><v>13:05:07</v></c>"
+      "<c r=\"F1\" t=\"d\"><v>PT0H11M0.000S</v></c>"
+      "<c r=\"G1\" t=\"d\"><v>2024-03-01T13:05:07.600Z</v></c>"
+      "<c r=\"xfd1\" t=\"s\"><v>0</v></c>"
+      "</row>",
+      "<si><t>last</t></si>"));
+  ASSERT_EQ(grid.size(), 1u);
+  ASSERT_EQ(grid[0].size(), 16384u);
+  EXPECT_EQ(std::vector<std::string>(grid[0].begin(), grid[0].begin() + 7),
+            (std::vector<std::string>{"7", "", "1.", "2.", "13:05:07", "00:11:00",
+                                      "2024-03-01 13:05:08"}));
+  EXPECT_EQ(grid[0].back(), "last");
+}
+
 TEST(Xlsx, PositionsWithoutReferencesAndUsedRangeFromA1) {
   const Grid grid = ReadParts(SimpleWorkbook(
       "<row><c><v>1</v></c><c><v>2</v></c></row>"  // row 1, columns A and B
