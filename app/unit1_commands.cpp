@@ -29,10 +29,14 @@ int Permille(int64_t done, int64_t total) {
 // table on other threads).
 class CommandFrame {
  public:
-  explicit CommandFrame(TForm1& form, bool known_end) : form_(form) {
+  explicit CommandFrame(TForm1& form, bool known_end, bool work_starts = true)
+      : form_(form), known_end_(known_end) {
     form_.busy_ = true;
     form_.StringGrid1->setEnabled(false);
-    form_.ProgressBar1->SetRange(0, known_end ? 1000 : 0);
+    if (work_starts) WorkStarts();
+  }
+  void WorkStarts() {
+    form_.ProgressBar1->SetRange(0, known_end_ ? 1000 : 0);
     form_.ProgressBar1->SetPosition(0);
     form_.ProgressBar1->SetVisible(true);
   }
@@ -46,6 +50,7 @@ class CommandFrame {
 
  private:
   TForm1& form_;
+  bool known_end_;
 };
 
 namespace {
@@ -153,7 +158,8 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
 }
 
 void TForm1::ButtonSortClick(TObject* /*Sender*/) {
-  CommandFrame frame(*this, false);
+  // The bar shows once the sort field has passed its check.
+  CommandFrame frame(*this, false, false);
   const bool sort_was_on = ButtonSort->Enabled();
   ListBox1->Clear();
   LockCommandButtons();
@@ -165,6 +171,7 @@ void TForm1::ButtonSortClick(TObject* /*Sender*/) {
   const std::optional<int32_t> column = core::CheckSortField(EditSF->Text(), spalten1);
   std::string failure;
   if (column) {
+    frame.WorkStarts();
     SetCaption(LabelStart1, TimeText());
     try {
       Korr(*column);
@@ -174,8 +181,8 @@ void TForm1::ButtonSortClick(TObject* /*Sender*/) {
     }
   }
   SetCaption(LabelEnd1, TimeText());
-  if (!column) ShowMessage("No correct Parameters.");
-  if (!failure.empty()) ShowMessage("The table could not be sorted: " + failure);
+  if (!column) Tell("No correct Parameters.");
+  if (!failure.empty()) Tell("The table could not be sorted: " + failure);
   StringGrid1->Refresh();
 
   RestoreButtons(sort_was_on, /*download_on=*/true);
@@ -201,7 +208,7 @@ void TForm1::ButtonDownClick(TObject* /*Sender*/) {
   } catch (const std::exception& e) {
     result.error = e.what();
   }
-  ShowMessage(core::DownloadMessage(result));
+  Tell(core::DownloadMessage(result));
   StringGrid1->Refresh();
 
   RestoreButtons(sort_was_on, /*download_on=*/true);
@@ -234,7 +241,7 @@ void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
     SetCaption(LabelEnd1, TimeText());
     LabelWait->SetVisible(false);
     SetCaption(LabelDatnam, "_");
-    ShowMessage(core::MergeMessage(result.outcome, target));
+    Tell(core::MergeMessage(result.outcome, target));
   } catch (const std::exception&) {
     LabelWait->SetVisible(false);
     SetCaption(LabelDatnam, "_");

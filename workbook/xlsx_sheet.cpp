@@ -22,21 +22,12 @@
 #include "parallel.h"
 #include "plain_elements.h"
 #include "text_encoding.h"
+#include "trimmed.h"
 #include "workbook.h"
 #include "xml_scanner.h"
 
 namespace acctsort::workbook {
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() &&
-         (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-    s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 template <typename T>
 bool ParseWhole(std::string_view s, T& value) {

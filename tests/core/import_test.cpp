@@ -337,9 +337,18 @@ TEST(Import, OutOfMemoryWhileReadingFailsTheFileOnly) {
 }
 
 TEST(Import, NamesAndPaths) {
-  EXPECT_EQ(FileNamePart("c:\\temp\\in.xlsx"), "in.xlsx");
-  EXPECT_EQ(FileNamePart("/a/b/in.csv"), "in.csv");
-  EXPECT_EQ(FileNamePart("in.csv"), "in.csv");
+  const std::pair<std::string_view, std::string_view> names[] = {
+      {"c:\\temp\\in.xlsx", "in.xlsx"},
+      {"/a/b/in.csv", "in.csv"},
+      {"in.csv", "in.csv"},
+      {"c:in.xlsx", "in.xlsx"},  // a drive's colon ends the folder part
+      {"D:", ""},
+      {"/a/b:c.csv", "b:c.csv"},  // after a separator a colon is part of the name
+      {"ab:c.csv", "ab:c.csv"},   // no drive: two letters
+      {"1:c.csv", "1:c.csv"},     // no drive: a digit
+      {"dir\\c:x.csv", "c:x.csv"},
+  };
+  for (const auto& [path, name] : names) EXPECT_EQ(FileNamePart(path), name) << path;
   EXPECT_EQ(TrimPath(" \t/a b.csv\r\n"), "/a b.csv");
 }
 
