@@ -121,17 +121,21 @@ WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) 
   struct Handler : XmlHandler {
     std::vector<std::string> sheet_ids;
     bool date1904 = false;
+    int depth = 0;
     void StartElement(std::string_view local, const char** atts) override {
+      ++depth;
       if (local == "sheet") {
         // The relationship id is the prefixed "id" attribute (r:id).
         for (const char** a = atts; a[0]; a += 2)
           if (LocalName(a[0]) == "id" && std::string_view(a[0]) != "id")
             sheet_ids.emplace_back(a[1]);
-      } else if (local == "workbookPr") {
+      } else if (local == "workbookPr" && depth == 2) {
+        // Only the workbook's own element: extensions (x14:workbookPr, x15:workbookPr in
+        // extLst) have no say in the date system.
         date1904 = IsTrue(FindAttribute(atts, "date1904"));
       }
     }
-    void EndElement(std::string_view) override {}
+    void EndElement(std::string_view) override { --depth; }
     void Text(const char*, size_t) override {}
   } workbook;
   ParsePart(zip, file, workbook_part, workbook);

@@ -156,8 +156,16 @@ TEST(Xlsx, DateFormatsFromStylesAnd1904) {
       "<c r=\"E1\" s=\"0\"><v>45000</v></c><c r=\"F1\" s=\"9\"><v>7</v></c></row>";
   EXPECT_EQ(ReadParts(SimpleWorkbook(cells, "", styles)),
             (Grid{{"1900-01-00", "2023-03-15", "2.5", "18:00:00", "45000", "7"}}));
-  EXPECT_EQ(ReadParts(SimpleWorkbook(cells, "", styles, "<workbookPr date1904=\"1\"/>")),
-            (Grid{{"1904-01-01", "2027-03-16", "2.5", "18:00:00", "45000", "7"}}));
+  const Grid in1904 = {{"1904-01-01", "2027-03-16", "2.5", "18:00:00", "45000", "7"}};
+  EXPECT_EQ(ReadParts(SimpleWorkbook(cells, "", styles, "<workbookPr date1904=\"1\"/>")), in1904);
+  // Extensions of the workbook properties (here before the sheets, as the root's other
+  // children) do not reset the date system.
+  EXPECT_EQ(ReadParts(SimpleWorkbook(
+                cells, "", styles,
+                "<workbookPr date1904=\"1\"/><extLst><ext uri=\"{1}\" "
+                "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+                "<x15:workbookPr chartTrackingRefBase=\"1\"/></ext></extLst>")),
+            in1904);
 }
 
 TEST(Xlsx, RelationshipsDecidePartNamesAndSheetOrder) {
