@@ -4,12 +4,11 @@
 // default); a number shows as a date when its style's format is a date format.
 //
 // A big part is cut into segments just before a "<row" tag while it is inflated, and the
-// segments are scanned on several threads, each as if it started between two rows. Whether
-// that guess held is checked afterwards: each segment must end between two rows, and the next
-// must not depend on row numbers that came before it. Where the guess failed, the scanner of
-// the segment before simply goes on through the rest, as a single scan would have. Rows too
-// long to leave a cut point are not collected whole: from there on the part is scanned while
-// it is inflated.
+// segments are scanned at once, each as if it started between two rows of <sheetData>. The
+// guess holds when the segment before ended between two rows, and this one takes no row
+// number from the rows before it; where it fails, the rest is scanned again (SegmentedScan).
+// Rows too long to leave a cut point are not collected whole: from there on the part is
+// scanned while it is inflated.
 #include "xlsx_sheet.h"
 
 #include <algorithm>
@@ -19,8 +18,8 @@
 #include <memory>
 
 #include "cell_value.h"
-#include "parallel.h"
 #include "plain_elements.h"
+#include "segmented_scan.h"
 #include "text_encoding.h"
 #include "trimmed.h"
 #include "workbook.h"
@@ -89,6 +88,8 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   // A row without a number came before any numbered one: its number depends on what came
   // before the scan started.
   bool NeedsEarlierRows() const { return needs_earlier_rows_; }
+  // In the state a scan that starts between two rows starts in.
+  bool BetweenRows() const { return in_data_ && !in_row_; }
 
   void StartElement(std::string_view local, std::span<const XmlAttribute> atts) override {
     if (!in_data_) {
@@ -113,6 +114,8 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
       StartCell(atts);
     } else if (local == "row") {
       StartRow(FindAttribute(atts, "r"));
+    } else if (local == "sheetData") {
+      reader_->Fail("sheetData inside sheetData");
     }
   }
 
@@ -371,11 +374,14 @@ struct Segment {
   uint64_t line_base = 0;
   std::unique_ptr<SheetHandler> handler;
   std::unique_ptr<XmlScanner> scanner;
-  std::exception_ptr error;
+
+  threads::PieceEnd End() const {
+    return {scanner->Between(kBetweenRows) && handler->BetweenRows(), handler->NeedsEarlierRows()};
+  }
 };
 
 // A cut point at or after `from`: the start of "<row" followed by white space, '>' or '/'.
-size_t FindRowStart(const std::string& data, size_t from) {
+size_t FindRowStart(std::string_view data, size_t from) {
   for (size_t at = data.find("<row", from); at != std::string::npos;
        at = data.find("<row", at + 1)) {
     if (at + 4 >= data.size()) return std::string::npos;
@@ -398,14 +404,12 @@ uint64_t CountLines(std::string_view text) {
 void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::string& part,
                    SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
                    SheetData& sheet, const ReadProgress& progress) {
-  constexpr size_t kSegment = 4u << 20;
   SheetHandler::Budget budget;
   budget.limit = std::max<uint64_t>(256u << 20, 256 * zip.CompressedSize(part));
-  const size_t workers = threads::ThreadBudget();
   std::vector<std::unique_ptr<Segment>> segments;
   uint64_t lines = 0, offset = 0;
   // Declared after the segments, so it waits for their scans before they go.
-  threads::TaskGroup scans;
+  threads::SegmentedScan scan;
 
   // The next segment, starting with `data`.
   auto add = [&](std::string_view data) {
@@ -428,100 +432,80 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
   };
   auto dispatch = [&](std::string data, bool last) {
     Segment* s = add(data);
-    // At most one segment per thread waits in memory.
-    scans.WaitUntilFewer(workers);
-    scans.Run([s, last, data = std::move(data)]() mutable {
-      try {
-        s->scanner->Adopt(std::move(data));
-        if (last) s->scanner->Finish();
-      } catch (...) {
-        s->error = std::current_exception();
-      }
+    scan.Add([s, last, data = std::move(data)]() mutable {
+      s->scanner->Adopt(std::move(data));
+      if (last) s->scanner->Finish();
+      return s->End();
     });
   };
   // A row longer than a segment leaves no place to cut: the rest of the part is scanned here
   // as it is inflated, so that no more than a piece of it is held at a time.
   Segment* streaming = nullptr;
+  std::exception_ptr stream_error;
   auto stream = [&](auto&& step) {
-    if (streaming->error) return;
+    if (stream_error) return;
     try {
       step();
     } catch (...) {
-      streaming->error = std::current_exception();
+      stream_error = std::current_exception();
     }
   };
 
   const uint64_t total = zip.InflatedSize(part);
   uint64_t done = 0;
-  // Segments are cut in the piece that made them long enough, so little is carried over to
-  // the next one, whose buffer has room for a whole segment from the start.
-  auto fresh = [] {
-    std::string buffer;
-    buffer.reserve(kSegment + (1u << 20));
-    return buffer;
-  };
-  std::string pending = fresh();
-  size_t searched = 0;
-  zip.Stream(part, [&](const char* data, size_t size) {
-    done += size;
-    if (progress) progress(done, total);
-    if (streaming) {
-      stream([&] { streaming->scanner->Feed(data, size); });
-      return true;
-    }
-    pending.append(data, size);
-    if (pending.size() >= kSegment) {
-      const size_t from = pending.size() - std::min(pending.size(), size + 4);
-      const size_t cut = FindRowStart(pending, std::max(searched, from));
-      if (cut != std::string::npos) {
-        std::string rest = fresh();
-        rest.append(pending, cut);
-        pending.resize(cut);
-        dispatch(std::move(pending), false);
-        pending = std::move(rest);
-        searched = 0;
-      } else if (pending.size() < 2 * kSegment) {
-        searched = pending.size() > 4 ? pending.size() - 4 : 0;
-      } else {
-        streaming = add(pending);
-        stream([&] { streaming->scanner->Feed(pending.data(), pending.size()); });
-        std::string().swap(pending);
-      }
-    }
-    return true;
-  });
-  if (streaming) {
-    stream([&] { streaming->scanner->Finish(); });
-  } else {
-    dispatch(std::move(pending), true);
-  }
-  scans.Wait();
-
-  // Accept segments in order while each began where the one before it left off.
-  size_t accepted = segments.size();
-  for (size_t k = 1; k < segments.size(); ++k) {
-    Segment& before = *segments[k - 1];
-    if (before.error) std::rethrow_exception(before.error);
-    if (before.scanner->Between(kBetweenRows) && !segments[k]->handler->NeedsEarlierRows())
-      continue;
-    // Rare: scan the rest again, continuing from the end of the segment before.
-    uint64_t skip = segments[k]->offset;
-    for (size_t j = k; j < segments.size(); ++j) segments[j].reset();
+  threads::StreamCutter cutter(4u << 20, 4, FindRowStart);
+  std::string piece;
+  std::exception_ptr cut_error;
+  try {
     zip.Stream(part, [&](const char* data, size_t size) {
-      if (skip >= size) {
-        skip -= size;
+      done += size;
+      if (progress) progress(done, total);
+      if (streaming) {
+        stream([&] { streaming->scanner->Feed(data, size); });
         return true;
       }
-      before.scanner->Feed(data + skip, size - skip);
-      skip = 0;
+      if (scan.Failed()) return false;  // what comes later cannot change the outcome
+      if (cutter.Append({data, size}, piece)) {
+        dispatch(std::move(piece), false);
+      } else if (cutter.Overlong()) {
+        const std::string rest = cutter.Rest();
+        streaming = add(rest);
+        stream([&] { streaming->scanner->Feed(rest.data(), rest.size()); });
+      }
       return true;
     });
-    before.scanner->Finish();
-    accepted = k;
-    break;
+  } catch (...) {
+    cut_error = std::current_exception();
   }
-  if (accepted == segments.size() && segments.back()->error)
-    std::rethrow_exception(segments.back()->error);
+  if (streaming) {
+    if (!cut_error) stream([&] { streaming->scanner->Finish(); });
+    scan.Add([s = streaming, &stream_error] {
+      if (stream_error) std::rethrow_exception(stream_error);
+      return s->End();
+    });
+  } else if (!scan.Failed()) {
+    // After a failure to inflate, what came before it is scanned: it may have failed first.
+    dispatch(cutter.Rest(), !cut_error);
+  }
+
+  const size_t accepted = scan.Finish(
+      [&](size_t k) {
+        // Rare: scan the rest again, continuing from the end of segment k.
+        Segment& before = *segments[k];
+        uint64_t skip = segments[k + 1]->offset;
+        for (size_t j = k + 1; j < segments.size(); ++j) segments[j].reset();
+        zip.Stream(part, [&](const char* data, size_t size) {
+          if (skip >= size) {
+            skip -= size;
+            return true;
+          }
+          before.scanner->Feed(data + skip, size - skip);
+          skip = 0;
+          return true;
+        });
+        before.scanner->Finish();
+      },
+      cut_error);
   for (size_t k = 0; k < accepted; ++k) {
     for (auto& [row, cells] : segments[k]->handler->Rows()) sheet.PutRow(row, std::move(cells));
     sheet.NoteExtent(segments[k]->handler->LeftOutRow(), segments[k]->handler->LeftOutColumn());
