@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "cell_value.h"
+#include "formula/evaluator.h"
 #include "plain_elements.h"
 #include "segmented_scan.h"
 #include "text_encoding.h"
@@ -58,6 +59,84 @@ CellType TypeOf(std::string_view v) {
   return CellType::kNumber;
 }
 
+// The <f> elements of one segment, and with `typed` its cells as the formula engine takes
+// them.
+struct FormulaCells {
+  explicit FormulaCells(bool t) : typed(t) {}
+  const bool typed;
+  formula::SheetCells cells;
+  std::string text;  // of the <f> being read
+  formula::InputFormula current;
+  bool in_formula = false, in_text = false;
+
+  void Start(std::span<const XmlAttribute> atts) {
+    in_formula = true;
+    in_text = typed;
+    text.clear();
+    current = {};
+    if (!typed) return;
+    for (const XmlAttribute& a : atts) {
+      if (a.name == "t") {
+        current.type = a.value == "shared"  ? formula::InputFormula::Type::kShared
+                       : a.value == "array" ? formula::InputFormula::Type::kArray
+                                            : formula::InputFormula::Type::kNormal;
+      } else if (a.name == "ref") {
+        current.ref_length = static_cast<uint32_t>(a.value.size());
+        current.ref = cells.Store(a.value);
+      } else if (a.name == "si") {
+        ParseWhole(a.value, current.shared_index);
+      }
+    }
+  }
+  void End(uint32_t row, uint32_t column, bool stored, DateKind kind) {
+    in_formula = in_text = false;
+    cells.formulas_without_values |= !stored;
+    if (!typed) return;
+    current.row = row;
+    current.column = column;
+    current.cached = stored;
+    current.date = kind;
+    current.length = static_cast<uint32_t>(text.size());
+    current.text = cells.Store(text);
+    cells.formulas.push_back(current);
+  }
+  void AddCell(uint32_t row, uint32_t column, CellType type, std::string_view value,
+               const std::string& out, size_t mark) {
+    formula::InputCell c;
+    c.row = row;
+    c.column = column;
+    const std::string_view shown = std::string_view(out).substr(mark);
+    switch (type) {
+      case CellType::kNumber:
+      case CellType::kDate: {
+        const std::string_view v = Trimmed(value);
+        if (v.empty()) return;
+        c.kind = formula::Value::Kind::kNumber;
+        if (type == CellType::kDate ? !formula::TextToNumber(v.substr(0, 10), c.number, false)
+                                    : !ParseWhole(v, c.number))
+          return;
+        break;
+      }
+      case CellType::kBool:
+        c.kind = shown == "TRUE" || shown == "FALSE" ? formula::Value::Kind::kBool
+                                                     : formula::Value::Kind::kText;
+        c.number = shown == "TRUE";
+        break;
+      case CellType::kError:
+        c.kind = formula::Value::Kind::kError;
+        break;
+      default:
+        c.kind = formula::Value::Kind::kText;
+        break;
+    }
+    if (c.kind == formula::Value::Kind::kText || c.kind == formula::Value::Kind::kError) {
+      c.length = static_cast<uint32_t>(shown.size());
+      c.text = cells.Store(shown);
+    }
+    cells.cells.push_back(c);
+  }
+};
+
 class SheetHandler final : public XmlScanHandler, public XmlShortcut {
  public:
   // `mid_sheet_data`: scanning starts between two rows of <sheetData>.
@@ -79,6 +158,9 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
         row_known_(!mid_sheet_data) {}
 
   void SetReader(XmlScanner* reader) { reader_ = reader; }
+  // Formulas (and with `typed` every cell) for the formula engine; see ReadWorksheet.
+  void CollectFormulas(bool typed) { formulas_ = std::make_unique<FormulaCells>(typed); }
+  FormulaCells* Formulas() { return formulas_.get(); }
   // Cells after column `columns` (from 1; 0 = none) are checked but not kept.
   void SetColumnCap(uint32_t columns) { column_cap_ = columns; }
   // Last row and column (from 1) of a cell left out by the cap; 0 when none was.
@@ -100,6 +182,8 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
       if (local == "v") {
         // An inline string is the cell's text, whatever value it also carries.
         if (type_ != CellType::kInline || !inline_seen_) capture_ = has_value_ = true;
+      } else if (local == "f") {
+        if (formulas_) formulas_->Start(atts);
       } else if (local == "is") {
         if (!inline_seen_) value_.clear();
         in_inline_ = inline_seen_ = true;
@@ -124,12 +208,15 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     if (in_cell_) {
       if (local == "v" || local == "t") {
         capture_ = false;
+      } else if (local == "f") {
+        if (formulas_) formulas_->in_text = false;
       } else if (local == "rPh") {
         --phonetic_;
       } else if (local == "is") {
         in_inline_ = false;
       } else if (local == "c") {
         if (has_value_) EndCell(value_);
+        if (formulas_ && formulas_->in_formula) EndFormula();
         in_cell_ = false;
       }
       return;
@@ -143,6 +230,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
 
   void Text(std::string_view text) override {
     if (capture_) value_.append(text);
+    if (formulas_ && formulas_->in_text) formulas_->text.append(text);
   }
 
   // Plain rows and plain cells, read without the scanner; what the scanner would report for
@@ -320,6 +408,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
         break;
       }
     }
+    if (formulas_ && formulas_->typed) formulas_->AddCell(row_, column_, type_, value, out, mark);
     if (column_cap_ != 0 && column_ >= column_cap_) {
       out.resize(mark);
       left_out_row_ = std::max(left_out_row_, row_ + 1);
@@ -327,6 +416,13 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
       return;
     }
     builder_.CommitFrom(column_, mark);
+  }
+
+  void EndFormula() {
+    const bool stored = has_value_ && (type_ == CellType::kString || type_ == CellType::kInline ||
+                                       !Trimmed(value_).empty());
+    const DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
+    formulas_->End(row_, column_, stored, kind);
   }
 
   // t="d": "YYYY-MM-DD[THH:MM:SS...]" shown by the cell's format, or by what it holds.
@@ -354,6 +450,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   const std::vector<DateKind>& formats_;
   const bool date1904_;
   XmlScanner* reader_ = nullptr;
+  std::unique_ptr<FormulaCells> formulas_;
   RowBuilder builder_;
   std::vector<std::pair<size_t, PlainCell>> row_cells_;  // offset in the xml taken, cell
   std::string value_;
@@ -403,7 +500,8 @@ uint64_t CountLines(std::string_view text) {
 
 void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::string& part,
                    SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
-                   SheetData& sheet, const ReadProgress& progress) {
+                   SheetData& sheet, const ReadProgress& progress, formula::SheetCells* formulas,
+                   bool typed) {
   SheetHandler::Budget budget;
   budget.limit = std::max<uint64_t>(256u << 20, 256 * zip.CompressedSize(part));
   std::vector<std::unique_ptr<Segment>> segments;
@@ -427,6 +525,7 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
     segment->handler->SetReader(segment->scanner.get());
     segment->scanner->SetShortcut(segment->handler.get());
     segment->handler->SetColumnCap(sheet.ColumnCap());
+    if (formulas) segment->handler->CollectFormulas(typed);
     segments.push_back(std::move(segment));
     return segments.back().get();
   };
@@ -509,6 +608,7 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
   for (size_t k = 0; k < accepted; ++k) {
     for (auto& [row, cells] : segments[k]->handler->Rows()) sheet.PutRow(row, std::move(cells));
     sheet.NoteExtent(segments[k]->handler->LeftOutRow(), segments[k]->handler->LeftOutColumn());
+    if (formulas) formulas->Append(std::move(segments[k]->handler->Formulas()->cells));
     segments[k].reset();
   }
 }

@@ -83,8 +83,9 @@ TEST(Xlsx, CellTypes) {
       "<c r=\"I1\"><v>1E-7</v></c>"
       "<c r=\"J1\"><v>123456789012345678</v></c>"
       "</row>"));
-  EXPECT_EQ(grid, (Grid{{"inline", "#DIV/0!", "#N/A", "", "t\tx", "TRUE", "2024-03-01 13:14:15",
-                         "2024-03-01", "1e-07", "1.23456789012346e+17"}}));
+  // D1 has no stored value: it is calculated (text plus one).
+  EXPECT_EQ(grid, (Grid{{"inline", "#DIV/0!", "#N/A", "#VALUE!", "t\tx", "TRUE",
+                         "2024-03-01 13:14:15", "2024-03-01", "1e-07", "1.23456789012346e+17"}}));
 }
 
 // What other writers put in cells, read as they meant it.
