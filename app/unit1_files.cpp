@@ -13,13 +13,6 @@ namespace {
 // The folder of the files last chosen in the Open dialog, where it starts next time.
 const QString kLastFolderKey = QStringLiteral("OpenDialog/LastFolder");
 
-// The text after the last folder separator, or after a drive colon ("c:name.xls").
-std::string NamePart(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
-  if (cut == std::string::npos && path.size() >= 2 && path[1] == ':') cut = 1;
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // The list line of a file: the last 30 bytes of "..." and its name.
 std::string ListLine(const std::string& name) {
   const std::string line = "..." + name;
@@ -89,7 +82,7 @@ void TForm1::ChooseFiles(const std::vector<std::string>& paths) {
     if (OpenDialog1->Offers(path)) {
       offered.push_back(path);
     } else {
-      refused += (refused.empty() ? "" : ", ") + NamePart(path);
+      refused += (refused.empty() ? "" : ", ") + core::FileNamePart(path);
     }
   }
   EndOpen(offered);
@@ -131,7 +124,7 @@ void TForm1::BeginOpen() {
 void TForm1::EndOpen(const std::vector<std::string>& chosen) {
   const size_t taken = std::min(chosen.size(), static_cast<size_t>(kMaxFiles));
   for (size_t k = 0; k < taken; ++k) {
-    const SelectedFile& file = this->files.Add(chosen[k], NamePart(chosen[k]));
+    const SelectedFile& file = this->files.Add(chosen[k], core::FileNamePart(chosen[k]));
     ListBoxFiles->Add(ListLine(file.name));
   }
   anzfiles1 = static_cast<int32_t>(taken);

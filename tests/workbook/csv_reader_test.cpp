@@ -188,6 +188,48 @@ TEST(Csv, RecordWiderThanASheetKeepsItsFirst16384Columns) {
   EXPECT_TRUE(app->Worksheets(1).Notes().empty());
 }
 
+// Fields after the cap are only counted: the used range still ends at the last non-empty
+// one, quoted or not, within a sheet's columns.
+TEST(Csv, ColumnCapCountsTheFieldsLeftOut) {
+  const struct {
+    std::string record;
+    int32_t columns;
+  } cases[] = {
+      {"a;b;c;\"\"\n", 3},
+      {"a;b;\"\";;\n", 2},
+      {"a;b;;\"x\"\"y\";\n", 4},
+      {"a;b;;\"open\n", 4},
+      {"a;b" + std::string(20000, ';') + "z\n", 2},
+      {"a;b" + std::string(16382, ';') + "z;" + std::string(10, ';') + "\n", 16384},
+  };
+  for (const auto& c : cases) {
+    SheetData sheet("capped.csv", kMaxCsvRows);
+    sheet.SetColumnCap(2);
+    ParseCsvText(c.record, sheet, {});
+    sheet.Finish();
+    EXPECT_EQ(sheet.UsedRangeColumns(), c.columns) << c.record.substr(0, 20);
+    EXPECT_EQ(sheet.CellView(1, 2), "b");
+  }
+}
+
+// The row limit holds while parsing, in one piece or in many.
+TEST(Csv, RowsBeyondTheLimitFail) {
+  for (const size_t lines : {5u, 6u, 40u << 20}) {
+    SheetData sheet("rows.csv", lines > 6 ? 100000 : 5);
+    const std::string text(lines, '\n');
+    if (lines == 5u) {
+      EXPECT_TRUE(ParseCsvText(text, sheet, {}));
+      continue;
+    }
+    try {
+      ParseCsvText(text, sheet, {});
+      ADD_FAILURE() << lines << " lines read";
+    } catch (const WorkbookError& e) {
+      EXPECT_EQ(e.Reason(), "more than " + std::to_string(sheet.RowLimit()) + " rows");
+    }
+  }
+}
+
 TEST(Csv, StrayBytesInUtf8AreCountedInANote) {
   TempDir dir;
   auto app = CreateApplication();

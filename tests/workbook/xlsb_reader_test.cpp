@@ -119,6 +119,27 @@ TEST(Xlsb, ManyRowsReadInStretchesKeepTheirOrder) {
   EXPECT_EQ(grid.back()[1], "t" + std::to_string(kRows - 1));
 }
 
+// Rows longer than a stretch are cut inside: read again from the row's start, they come out
+// whole, and a later cell replaces an earlier one of its column as within any row.
+TEST(Xlsb, RowsLongerThanAStretch) {
+  const std::string text(640, 'x');
+  std::string longRow = Record(6, CellHead(0) + Wide("first"));
+  for (uint32_t c = 1; c <= 16000; ++c) longRow += Record(6, CellHead(c) + Wide(text));
+  longRow += Record(6, CellHead(0) + Wide(""));
+  const std::string bin = Record(129) + Record(145) + RowHeader(0) + longRow + RowHeader(1) +
+                          Record(2, CellHead(0) + U32(1 << 2 | 2)) + RowHeader(2) + longRow +
+                          Record(146) + Record(130);
+  const Grid grid = ReadParts(BinaryWorkbook({{.bin = bin}}));
+  ASSERT_EQ(grid.size(), 3u);
+  for (size_t r : {0u, 2u}) {
+    ASSERT_EQ(grid[r].size(), 16001u);
+    EXPECT_EQ(grid[r][0], "") << r;
+    EXPECT_EQ(grid[r][1], text) << r;
+    EXPECT_EQ(grid[r][16000], text) << r;
+  }
+  EXPECT_EQ(grid[1][0], "1");
+}
+
 TEST(XlsbErrors, FirstFailureInThePartsOrder) {
   std::map<uint32_t, size_t> bad{{100000, 0}, {180000, 0}};
   const std::string bin = ManyRows(200000, &bad);
