@@ -14,7 +14,7 @@ t=$SECONDS
 qt=$prefix.work/build/include
 src=$(ls -d "$prefix".work/src/qt6-base-*/ | head -1)
 
-flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror -DUNICODE -D_UNICODE -DQT_STATIC
+flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror -DUNICODE -D_UNICODE
   -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB
   -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -I"$src/mkspecs/win32-g++")
 for dir in cells threads workbook core cli toolkit toolkit/types toolkit/controls grids app \
