@@ -312,6 +312,44 @@ TEST(XlsRecords, CellsOfEveryKind) {
                   {"", "label", "", "", ""}}));
 }
 
+// A text given more characters than its record holds, with sound records after it, is read
+// up to the record's end, and the sheet says so.
+TEST(XlsRecords, TextRunningPastItsRecordIsCutThere) {
+  using testing::Le16;
+  using testing::Record;
+  const std::string after = testing::Number(1, 0, 7);
+  const struct {
+    const char* name;
+    std::string stream;
+    Grid expected;
+  } cases[] = {
+      {"BIFF8, one byte a character",
+       Book(Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(9) + std::string(1, '\0') + "ab") +
+            after),
+       {{"ab"}, {"7"}}},
+      {"BIFF8, UTF-16",
+       Book(Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(3) + std::string(1, '\x01') +
+                               std::string("a\0b\0c", 5)) +
+            after),
+       {{"ab"}, {"7"}}},
+      {"BIFF5",
+       testing::WorkbookStream(
+           "", {{Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(9) + "ab") + after}}, 0x0500),
+       {{"ab"}, {"7"}}},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    auto app = CreateApplication();
+    app->Open(dir.Write("book.xls", testing::BuildCompound(c.stream).bytes));
+    Worksheet& sheet = app->Worksheets(1);
+    EXPECT_EQ(sheet.CellValue(1, 1), c.expected[0][0]) << c.name;
+    EXPECT_EQ(sheet.CellValue(2, 1), c.expected[1][0]) << c.name;
+    EXPECT_EQ(sheet.Notes(),
+              std::vector<std::string>{"texts longer than their record cut at its end"})
+        << c.name;
+  }
+}
+
 TEST(XlsRecords, SharedStringSwitchesWidthAtAContinueRecord) {
   using testing::Le16;
   using testing::Le32;
