@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #endif
 
 #include "commands.h"
+#include "download.h"
 
 namespace acctsort::cli {
 namespace {
@@ -28,13 +30,60 @@ constexpr Command kCommands[] = {
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: acctsort                 start the window\n"
+               "Usage: acctsort [--output-dir DIR] [FILE...]\n"
+               "                                start the window, with these files chosen\n"
                "       acctsort COMMAND ARGS... run a command (COMMAND --help for its options)\n"
                "       acctsort --version       print the version\n\n"
-               "Commands:\n");
+               "Window options:\n"
+               "  --output-dir DIR  where Download and Merge write (default %s)\n\n"
+               "Commands:\n",
+               core::DefaultOutputDir().c_str());
   for (const Command& c : kCommands)
     std::fprintf(out, "  %-8.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
                  static_cast<int>(c.summary.size()), c.summary.data());
+}
+
+bool IsCommand(std::string_view arg) {
+  for (const Command& c : kCommands)
+    if (c.name == arg) return true;
+  return false;
+}
+
+bool IsHelp(std::string_view arg) {
+  return arg == "--help" || arg == "-h";
+}
+
+// The arguments up to "--" hold this one.
+bool Given(int argc, char** argv, bool (*is)(std::string_view)) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") return false;
+    if (is(arg)) return true;
+  }
+  return false;
+}
+
+bool IsVersion(std::string_view arg) {
+  return arg == "--version";
+}
+
+// The window's arguments: its options (and Qt's -platform) and the files to choose. A word
+// that names no file and has no dot or folder in it is a mistyped command.
+bool AreWindowArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--output-dir" || arg == "-platform" || arg == "--platform") {
+      ++i;
+    } else if (arg.starts_with("--output-dir=") || arg.starts_with("-platform=") ||
+               arg.starts_with("--platform=")) {
+    } else if (arg.starts_with('-')) {
+      return false;
+    } else if (arg.find_first_of("./\\") == std::string_view::npos &&
+               !std::filesystem::exists(std::filesystem::path(std::string(arg)))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The reader of our standard output went away (`acctsort cells big.xlsx | head`).
@@ -52,12 +101,10 @@ bool StdoutPipeClosed() {
 bool IsCommandLine(int argc, char** argv) {
   if (argc < 2) return false;
   const std::string_view first = argv[1];
-  if (first == "--help" || first == "-h" || first == "help" || first == "--version") return true;
-  for (const Command& c : kCommands)
-    if (c.name == first) return true;
-  // Anything else that is not a window option is a mistyped command.
-  return !first.starts_with("--output-dir") && !first.starts_with("-platform") &&
-         !first.starts_with("--platform");
+  if (first == "help" || IsCommand(first) || Given(argc, argv, IsVersion) ||
+      Given(argc, argv, IsHelp))
+    return true;
+  return !AreWindowArguments(argc, argv);
 }
 
 int Run(int argc, char** argv) {
@@ -66,12 +113,13 @@ int Run(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   const std::string_view first = argc > 1 ? argv[1] : "";
-  if (first == "--help" || first == "-h" || first == "help") {
-    PrintUsage(stdout);
+  if (Given(argc, argv, IsVersion)) {
+    std::printf("acctsort %s\n", ACCTSORT_VERSION);
     return 0;
   }
-  if (first == "--version") {
-    std::printf("acctsort %s\n", ACCTSORT_VERSION);
+  // A command's --help is its own.
+  if (first == "help" || (!IsCommand(first) && Given(argc, argv, IsHelp))) {
+    PrintUsage(stdout);
     return 0;
   }
   std::vector<std::string_view> rest(argv + 2, argv + argc);

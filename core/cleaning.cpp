@@ -106,11 +106,11 @@ size_t KeptPrefix(std::string_view text) {
     unsigned kept = ~(static_cast<unsigned>(_mm_movemask_epi8(dropped)) | high) & 0xFFFF;
     // Second bytes that follow their lead byte: the umlauts and sharp s, and the section sign.
     const __m128i prev = _mm_slli_si128(v, 1);
-    __m128i afterC3 = _mm_or_si128(_mm_or_si128(is(v, 0x84), is(v, 0x96)),
-                                   _mm_or_si128(is(v, 0x9C), is(v, 0x9F)));
-    afterC3 =
-        _mm_or_si128(afterC3, _mm_or_si128(_mm_or_si128(is(v, 0xA4), is(v, 0xB6)), is(v, 0xBC)));
-    const __m128i second = _mm_or_si128(_mm_and_si128(is(prev, 0xC3), afterC3),
+    __m128i after_c3 = _mm_or_si128(_mm_or_si128(is(v, 0x84), is(v, 0x96)),
+                                    _mm_or_si128(is(v, 0x9C), is(v, 0x9F)));
+    after_c3 =
+        _mm_or_si128(after_c3, _mm_or_si128(_mm_or_si128(is(v, 0xA4), is(v, 0xB6)), is(v, 0xBC)));
+    const __m128i second = _mm_or_si128(_mm_and_si128(is(prev, 0xC3), after_c3),
                                         _mm_and_si128(is(prev, 0xC2), is(v, 0xA7)));
     const unsigned pairs = static_cast<unsigned>(_mm_movemask_epi8(second));
     kept |= pairs | pairs >> 1;

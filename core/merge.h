@@ -14,29 +14,16 @@
 #include <vector>
 
 #include "file_outcome.h"
-#include "import.h"
+#include "first_sheet.h"
 
 namespace acctsort::core {
 
 inline constexpr int32_t kMergeMaxRows = 2000000;
 
 enum class MergeOutcome {
-  Success,     // "Merging was successful in TARGET."
-  Refused,     // fewer than two files: nothing read, the target untouched
-  SaveFailed,  // the target could not be written (all workbooks were still read)
-};
-
-// Calls come on the thread that runs MergeFiles only.
-class MergeObserver {
- public:
-  virtual ~MergeObserver() = default;
-  // Workbook i (1-based) is next; `name` is its file-name part.
-  virtual void FileStarting(int32_t /*i*/, std::string_view /*name*/) {}
-  virtual void FileDone(int32_t /*i*/, const FileOutcome& /*outcome*/) {}
-  // Every ~50 ms while waiting for a reader, and between workbooks.
-  virtual void Pump() {}
-  // Lines written of the current workbook, out of its R.
-  virtual void LinesWritten(int64_t /*done*/, int64_t /*total*/) {}
+  kSuccess,     // "Merging was successful in TARGET."
+  kRefused,     // fewer than two files: nothing read, the target untouched
+  kSaveFailed,  // the target could not be written (all workbooks were still read)
 };
 
 struct MergeOptions {
@@ -45,14 +32,19 @@ struct MergeOptions {
 };
 
 struct MergeResult {
-  MergeOutcome outcome = MergeOutcome::Success;
+  MergeOutcome outcome = MergeOutcome::kSuccess;
   std::vector<FileOutcome> files;  // empty when refused
-  std::string save_error;          // why the target could not be written, when SaveFailed
+  std::string save_error;          // why the target could not be written, when kSaveFailed
   bool AllOk() const;
 };
 
 MergeResult MergeFiles(std::span<const std::string> source_files, const std::string& target_file,
-                       MergeObserver& observer, const MergeOptions& options = {});
+                       FileObserver& observer, const MergeOptions& options = {});
+
+inline constexpr std::string_view kMergeFileName = "mergefile.txt";
+// The merge's target in folder `dir`: DIR/mergefile.txt, with the system's folder separator
+// unless `dir` ends in one.
+std::string MergeTargetIn(const std::string& dir);
 
 // The window's message for an outcome; `target` is the path named on success.
 std::string MergeMessage(MergeOutcome outcome, const std::string& target);

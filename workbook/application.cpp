@@ -59,16 +59,16 @@ class InProcessApplication final : public Application {
   void Open(const std::string& path) override {
     Close();
     const std::string ext = LowerExtension(path);
-    const bool workbookName = ext.starts_with(".xls");
-    if (!workbookName && ext != ".csv")
+    const bool workbook_name = ext.starts_with(".xls");
+    if (!workbook_name && ext != ".csv")
       throw WorkbookError(path, "not a workbook or CSV file (unknown file name extension)");
-    auto sheet = std::make_unique<SheetData>(path, workbookName ? kMaxSheetRows : kMaxCsvRows);
+    auto sheet = std::make_unique<SheetData>(path, workbook_name ? kMaxSheetRows : kMaxCsvRows);
     sheet->SetColumnCap(column_cap_);
     FileBytes bytes = ReadWholeFile(path);
     if (bytes.size == 0) throw WorkbookError(path, "the file is empty");
     if (progress_) progress_(0, bytes.size);
     const Content content = ContentOf(bytes);
-    if (!workbookName) {
+    if (!workbook_name) {
       if (content != Content::kText)
         throw WorkbookError(path, "named .csv but holds a workbook, not text");
       ReadCsv(std::move(bytes), *sheet, progress_);
@@ -104,12 +104,12 @@ class InProcessApplication final : public Application {
 
 }  // namespace
 
-std::unique_ptr<Application> CreateApplication(std::string_view progId) {
-  std::string id(progId);
+std::unique_ptr<Application> CreateApplication(std::string_view prog_id) {
+  std::string id(prog_id);
   std::transform(id.begin(), id.end(), id.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (id != "excel.application")
-    throw WorkbookError(std::string(progId), "unknown application identifier");
+    throw WorkbookError(std::string(prog_id), "unknown application identifier");
   return std::make_unique<InProcessApplication>();
 }
 

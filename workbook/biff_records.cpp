@@ -104,7 +104,7 @@ void ContinuedReader::Characters(uint32_t count, bool wide, std::string& out) {
       continue;
     }
     if (wide)
-      AppendUtf16Units(body.data() + at_, n, out);
+      AppendUtf16ToUtf8(body.substr(at_, 2 * n), false, out);
     else
       AppendLatin1(body.data() + at_, n, out);
     at_ += n * width;
@@ -119,22 +119,6 @@ void ContinuedReader::Utf16String(int count_bytes, std::string& out) {
   const uint32_t phonetic = flags & 0x04 ? U32() : 0;
   Characters(count, flags & 1, out);
   Skip(uint64_t{runs} * 4 + phonetic);
-}
-
-void AppendUtf16Units(const char* bytes, size_t units, std::string& out) {
-  for (size_t i = 0; i < units; ++i) {
-    uint32_t u = U16(bytes + 2 * i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-      const uint32_t low = U16(bytes + 2 * i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
-        ++i;
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    AppendUtf8(u, out);
-  }
 }
 
 void AppendLatin1(const char* bytes, size_t count, std::string& out) {

@@ -70,8 +70,7 @@ class ContinuedReader {
   size_t at_ = 0;  // within segments_[segment_].body
 };
 
-// Appends one UTF-16 code unit stream (little-endian pairs) or Latin-1 bytes as UTF-8.
-void AppendUtf16Units(const char* bytes, size_t units, std::string& out);
+// Appends Latin-1 bytes as UTF-8.
 void AppendLatin1(const char* bytes, size_t count, std::string& out);
 
 }  // namespace acctsort::workbook

@@ -48,29 +48,29 @@ void CompoundFile::Fail(const std::string& what) const {
 
 void CompoundFile::ReadFat() {
   const char* h = bytes_.data();
-  const uint32_t fatSectors = U32(h + 0x2C);
-  if (fatSectors == 0 || fatSectors > sectors_)
-    Fail("the header counts " + std::to_string(fatSectors) + " FAT sectors");
+  const uint32_t fat_sectors = U32(h + 0x2C);
+  if (fat_sectors == 0 || fat_sectors > sectors_)
+    Fail("the header counts " + std::to_string(fat_sectors) + " FAT sectors");
   std::vector<bool> seen(sectors_);
   std::vector<uint32_t> list;
-  list.reserve(fatSectors);
-  for (int i = 0; i < 109 && list.size() < fatSectors; ++i) list.push_back(U32(h + 0x4C + 4 * i));
+  list.reserve(fat_sectors);
+  for (int i = 0; i < 109 && list.size() < fat_sectors; ++i) list.push_back(U32(h + 0x4C + 4 * i));
   // Beyond the header's 109 entries the list goes on in DIFAT sectors, each ending with the
   // id of the next one.
   uint32_t next = U32(h + 0x44);
-  while (list.size() < fatSectors) {
+  while (list.size() < fat_sectors) {
     if (next >= sectors_) Fail("the FAT sector list (DIFAT) ends early or is out of range");
     if (seen[next]) Fail("the DIFAT sector chain loops");
     seen[next] = true;
     const size_t offset = (size_t{next} + 1) * sector_;
     if (offset + sector_ > bytes_.size()) Fail("a DIFAT sector lies past the end of the file");
     const char* s = bytes_.data() + offset;
-    for (size_t k = 0; k + 1 < sector_ / 4 && list.size() < fatSectors; ++k)
+    for (size_t k = 0; k + 1 < sector_ / 4 && list.size() < fat_sectors; ++k)
       list.push_back(U32(s + 4 * k));
     next = U32(s + sector_ - 4);
   }
-  fat_.resize(size_t{fatSectors} * (sector_ / 4));
-  for (uint32_t i = 0; i < fatSectors; ++i) {
+  fat_.resize(size_t{fat_sectors} * (sector_ / 4));
+  for (uint32_t i = 0; i < fat_sectors; ++i) {
     const uint32_t id = list[i];
     if (id >= sectors_) Fail("FAT sector " + std::to_string(id) + " is out of range");
     if (seen[id]) Fail("FAT sector " + std::to_string(id) + " is listed twice");
@@ -88,8 +88,8 @@ void CompoundFile::ReadDirectory() {
   for (size_t e = 0; e < entries_.size(); ++e) {
     const char* p = dir.data() + e * kEntrySize;
     Entry& entry = entries_[e];
-    const size_t nameBytes = std::min<size_t>(U16(p + 0x40), 64);
-    for (size_t i = 0; i + 1 < nameBytes; i += 2) {
+    const size_t name_bytes = std::min<size_t>(U16(p + 0x40), 64);
+    for (size_t i = 0; i + 1 < name_bytes; i += 2) {
       const char16_t c = static_cast<char16_t>(U16(p + i));
       if (c == 0) break;
       entry.name.push_back(c);

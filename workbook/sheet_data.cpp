@@ -33,8 +33,8 @@ void RowBuilder::Clear() {
   used_ = 0;
 }
 
-SheetData::SheetData(std::string file, int32_t rowLimit)
-    : file_(std::move(file)), row_limit_(rowLimit) {}
+SheetData::SheetData(std::string file, int32_t row_limit)
+    : file_(std::move(file)), row_limit_(row_limit) {}
 
 void SheetData::AddNote(const std::string& note) {
   if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
@@ -66,6 +66,26 @@ void SheetData::PutRow(uint32_t row, CellRow cells) {
   for (uint32_t i = 0; i < size; ++i)
     merged[i] = cells.Cell(i).empty() ? target.Cell(i) : cells.Cell(i);
   target = CellRow(merged);
+}
+
+void SheetData::SetCells(uint32_t row,
+                         std::span<const std::pair<uint32_t, std::string_view>> cells) {
+  widest_ = 0;
+  if (row >= rows_.size()) rows_.resize(row + 1);
+  CellRow& target = rows_[row];
+  uint32_t size = target.Size();
+  for (const auto& [column, text] : cells) {
+    if (Keeps(column))
+      size = std::max(size, column + 1);
+    else
+      NoteExtent(row + 1, column);
+  }
+  std::vector<std::string_view> views(size);
+  for (uint32_t i = 0; i < target.Size(); ++i) views[i] = target.Cell(i);
+  for (const auto& [column, text] : cells)
+    if (Keeps(column)) views[column] = text;
+  CellRow updated(views);
+  target = std::move(updated);
 }
 
 std::span<CellRow> SheetData::RowsToFill(size_t count, uint32_t widest) {

@@ -40,12 +40,15 @@ class RowBuilder {
 
 class SheetData final : public Worksheet {
  public:
-  SheetData(std::string file, int32_t rowLimit);
+  SheetData(std::string file, int32_t row_limit);
 
   // row from 0, cells as stored (cell 0 empty). Rows may come in any order; a row given twice
   // keeps the cells of both.
   void PutRow(uint32_t row, CellRow cells);
   void Reserve(size_t rows) { rows_.reserve(rows); }
+  // Sets cells of row `row` (from 0) to the texts given, by column from 1; the other cells
+  // stay. Columns the cap does not keep are left out.
+  void SetCells(uint32_t row, std::span<const std::pair<uint32_t, std::string_view>> cells);
   // Instead of PutRow: all rows replaced by `count` empty ones for the reader to fill by
   // index, side by side; none will hold more than `widest` cells (so Finish looks at none).
   std::span<CellRow> RowsToFill(size_t count, uint32_t widest);

@@ -71,7 +71,7 @@ class Application {
 
 // Operation 1: create the application object from its programmatic identifier
 // ("excel.application"). Raises WorkbookError for an unknown identifier.
-std::unique_ptr<Application> CreateApplication(std::string_view progId = "excel.application");
+std::unique_ptr<Application> CreateApplication(std::string_view prog_id = "excel.application");
 
 // Hard limits of a worksheet.
 inline constexpr int32_t kMaxSheetRows = 1048576;

@@ -22,12 +22,13 @@ enum : uint32_t {
   kBrtXf = 47,
   kBrtWbProp = 153,
   kBrtBundleSh = 156,
+  kBrtEndStyleSheet = 279,
   kBrtBeginCellXfs = 617,
   kBrtEndCellXfs = 618,
 };
 
 struct SheetList {
-  std::vector<std::string> relationIds;  // in sheet order
+  std::vector<std::string> relation_ids;  // in sheet order
   bool date1904 = false;
 };
 
@@ -42,7 +43,7 @@ SheetList ReadSheetList(const ZipArchive& zip, const std::string& file, const st
       f.U32();  // tab id
       std::string id;
       f.NullableWideString(id);
-      list.relationIds.push_back(std::move(id));
+      list.relation_ids.push_back(std::move(id));
     }
     return true;
   });
@@ -51,30 +52,34 @@ SheetList ReadSheetList(const ZipArchive& zip, const std::string& file, const st
 
 std::vector<DateKind> ReadXlsbCellFormats(const ZipArchive& zip, const std::string& file,
                                           const std::string& part) {
-  NumberFormats numberFormats;
-  std::vector<uint32_t> xfFormats;
-  bool inCellXfs = false;
+  NumberFormats number_formats;
+  std::vector<uint32_t> xf_formats;
+  bool in_cell_xfs = false;
   std::string code;
+  uint32_t last = 0;
   ForEachXlsbRecord(zip, file, part, [&](uint32_t type, std::string_view payload) {
+    last = type;
     XlsbFields f(payload);
     if (type == kBrtFmt) {
       const uint16_t id = f.U16();
       code.clear();
       f.WideString(code);
-      numberFormats.Add(id, code);
+      number_formats.Add(id, code);
     } else if (type == kBrtBeginCellXfs) {
-      inCellXfs = true;
+      in_cell_xfs = true;
     } else if (type == kBrtEndCellXfs) {
-      inCellXfs = false;
-    } else if (type == kBrtXf && inCellXfs) {
+      in_cell_xfs = false;
+    } else if (type == kBrtXf && in_cell_xfs) {
       f.U16();  // parent style
-      xfFormats.push_back(f.U16());
+      xf_formats.push_back(f.U16());
     }
     return true;
   });
+  // A part cut at a record boundary would lose the date formats of later cell formats.
+  if (last != kBrtEndStyleSheet) throw WorkbookError(file, part + ": the part is cut short");
   std::vector<DateKind> kinds;
-  kinds.reserve(xfFormats.size());
-  for (const uint32_t id : xfFormats) kinds.push_back(numberFormats.KindOf(id));
+  kinds.reserve(xf_formats.size());
+  for (const uint32_t id : xf_formats) kinds.push_back(number_formats.KindOf(id));
   return kinds;
 }
 
@@ -107,12 +112,12 @@ void ParseXlsbSharedStrings(const FileBytes& bytes, const std::string& file,
 
 }  // namespace
 
-void ReadXlsb(const FileBytes& bytes, const ZipArchive& zip, const std::string& workbookPart,
+void ReadXlsb(const FileBytes& bytes, const ZipArchive& zip, const std::string& workbook_part,
               SheetData& sheet, const ReadProgress& progress) {
   const std::string& file = sheet.File();
-  const SheetList list = ReadSheetList(zip, file, workbookPart);
+  const SheetList list = ReadSheetList(zip, file, workbook_part);
   const WorkbookParts parts =
-      PartsOfWorkbook(zip, file, workbookPart, list.relationIds, list.date1904);
+      PartsOfWorkbook(zip, file, workbook_part, list.relation_ids, list.date1904);
   if (!zip.Has(parts.worksheet))
     throw WorkbookError(file, parts.worksheet + ": part missing from the package");
   const std::vector<DateKind> formats =
@@ -120,7 +125,7 @@ void ReadXlsb(const FileBytes& bytes, const ZipArchive& zip, const std::string& 
   // The shared strings are parsed while the sheet is read; the sheet waits only for strings
   // not parsed yet.
   SharedStrings strings;
-  const SharedStringsThread producer(zip, bytes, file, parts.sharedStrings, strings,
+  const SharedStringsThread producer(zip, bytes, file, parts.shared_strings, strings,
                                      ParseXlsbSharedStrings);
   ReadXlsbWorksheet(zip, parts.worksheet, strings, formats, parts.date1904, sheet, progress);
   strings.Wait();

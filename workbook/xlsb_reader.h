@@ -10,8 +10,8 @@
 namespace acctsort::workbook {
 
 // Reads the first worksheet of a binary workbook (.xlsb) into `sheet`; `zip` is the package
-// over `bytes`, `workbookPart` its office document (xl/workbook.bin).
-void ReadXlsb(const FileBytes& bytes, const ZipArchive& zip, const std::string& workbookPart,
+// over `bytes`, `workbook_part` its office document (xl/workbook.bin).
+void ReadXlsb(const FileBytes& bytes, const ZipArchive& zip, const std::string& workbook_part,
               SheetData& sheet, const ReadProgress& progress);
 
 }  // namespace acctsort::workbook

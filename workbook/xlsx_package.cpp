@@ -108,8 +108,8 @@ std::string ResolveTarget(const std::string& source, const std::string& target) 
 }
 
 std::string FindDocumentPart(const ZipArchive& zip, const std::string& file) {
-  const auto packageRels = ReadRelationships(zip, file, "");
-  const Relationship* document = FindByType(packageRels, "/officeDocument");
+  const auto package_rels = ReadRelationships(zip, file, "");
+  const Relationship* document = FindByType(package_rels, "/officeDocument");
   if (!document)
     throw WorkbookError(file,
                         "not an Office Open XML workbook (no office document in the package)");
@@ -117,34 +117,78 @@ std::string FindDocumentPart(const ZipArchive& zip, const std::string& file) {
 }
 
 WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) {
-  const std::string workbookPart = FindDocumentPart(zip, file);
+  const std::string workbook_part = FindDocumentPart(zip, file);
   struct Handler : XmlHandler {
-    std::vector<std::string> sheetIds;
-    bool date1904 = false;
+    std::vector<std::string> sheet_ids, sheet_names;
+    std::vector<WorkbookParts::Name> names;
+    std::vector<int> name_sheets;  // localSheetId, -1 for the workbook's
+    bool date1904 = false, full_calc = false, in_name = false;
+    int depth = 0;
     void StartElement(std::string_view local, const char** atts) override {
+      ++depth;
       if (local == "sheet") {
         // The relationship id is the prefixed "id" attribute (r:id).
         for (const char** a = atts; a[0]; a += 2)
-          if (LocalName(a[0]) == "id" && std::string_view(a[0]) != "id")
-            sheetIds.emplace_back(a[1]);
-      } else if (local == "workbookPr") {
+          if (LocalName(a[0]) == "id" && std::string_view(a[0]) != "id") {
+            sheet_ids.emplace_back(a[1]);
+            const char* name = FindAttribute(atts, "name");
+            sheet_names.emplace_back(name ? name : "");
+          }
+      } else if (local == "workbookPr" && depth == 2) {
+        // Only the workbook's own element: extensions (x14:workbookPr, x15:workbookPr in
+        // extLst) have no say in the date system.
         date1904 = IsTrue(FindAttribute(atts, "date1904"));
+      } else if (local == "calcPr") {
+        full_calc = IsTrue(FindAttribute(atts, "fullCalcOnLoad"));
+      } else if (local == "definedName") {
+        const char* name = FindAttribute(atts, "name");
+        const char* sheet = FindAttribute(atts, "localSheetId");
+        names.push_back({name ? name : "", "", ""});
+        int id = -1;
+        if (sheet) std::from_chars(sheet, sheet + std::char_traits<char>::length(sheet), id);
+        name_sheets.push_back(id);
+        in_name = true;
       }
     }
-    void EndElement(std::string_view) override {}
-    void Text(const char*, size_t) override {}
+    void EndElement(std::string_view local) override {
+      --depth;
+      if (local == "definedName") in_name = false;
+    }
+    void Text(const char* text, size_t size) override {
+      if (in_name) names.back().formula.append(text, size);
+    }
   } workbook;
-  ParsePart(zip, file, workbookPart, workbook);
-  return PartsOfWorkbook(zip, file, workbookPart, workbook.sheetIds, workbook.date1904);
+  ParsePart(zip, file, workbook_part, workbook);
+  WorkbookParts parts =
+      PartsOfWorkbook(zip, file, workbook_part, workbook.sheet_ids, workbook.date1904);
+  parts.full_calc_on_load = workbook.full_calc;
+  const auto rels = ReadRelationships(zip, file, workbook_part);
+  for (size_t i = 0; i < workbook.sheet_ids.size(); ++i) {
+    const auto it = rels.find(workbook.sheet_ids[i]);
+    if (it == rels.end() || !EndsWith(it->second.type, "/worksheet")) continue;
+    parts.sheets.push_back({workbook.sheet_names[i], it->second.target});
+    if (it->second.target == parts.worksheet && parts.first_sheet_name.empty())
+      parts.first_sheet_name = workbook.sheet_names[i];
+  }
+  for (size_t i = 0; i < workbook.names.size(); ++i) {
+    WorkbookParts::Name n = std::move(workbook.names[i]);
+    const int id = workbook.name_sheets[i];
+    if (id >= 0) {
+      if (static_cast<size_t>(id) >= workbook.sheet_names.size()) continue;
+      n.sheet = workbook.sheet_names[static_cast<size_t>(id)];
+    }
+    parts.names.push_back(std::move(n));
+  }
+  return parts;
 }
 
 WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
-                              const std::string& workbookPart,
-                              const std::vector<std::string>& sheetIds, bool date1904) {
-  const auto rels = ReadRelationships(zip, file, workbookPart);
+                              const std::string& workbook_part,
+                              const std::vector<std::string>& sheet_ids, bool date1904) {
+  const auto rels = ReadRelationships(zip, file, workbook_part);
   WorkbookParts parts;
   parts.date1904 = date1904;
-  for (const std::string& id : sheetIds) {
+  for (const std::string& id : sheet_ids) {
     const auto it = rels.find(id);
     if (it != rels.end() && EndsWith(it->second.type, "/worksheet")) {
       parts.worksheet = it->second.target;
@@ -153,9 +197,13 @@ WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
   }
   if (parts.worksheet.empty()) throw WorkbookError(file, "the workbook has no worksheet");
   if (const Relationship* sst = FindByType(rels, "/sharedStrings"))
-    parts.sharedStrings = sst->target;
-  if (const Relationship* styles = FindByType(rels, "/styles"); styles && zip.Has(styles->target))
+    parts.shared_strings = sst->target;
+  // Without its styles, every date would show as a serial number.
+  if (const Relationship* styles = FindByType(rels, "/styles")) {
+    if (!zip.Has(styles->target))
+      throw WorkbookError(file, styles->target + ": part missing from the package");
     parts.styles = styles->target;
+  }
   return parts;
 }
 
@@ -163,8 +211,8 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
                                       const std::string& part) {
   struct Handler : XmlHandler {
     NumberFormats formats;
-    std::vector<uint32_t> xfFormats;
-    int cellXfs = 0;  // depth inside <cellXfs>
+    std::vector<uint32_t> xf_formats;
+    int cell_xfs = 0;  // depth inside <cellXfs>
     static uint32_t Number(const char* text) {
       uint32_t v = 0;
       if (text) std::from_chars(text, text + std::char_traits<char>::length(text), v);
@@ -175,20 +223,20 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
         const char* code = FindAttribute(atts, "formatCode");
         formats.Add(Number(FindAttribute(atts, "numFmtId")), code ? code : "");
       } else if (local == "cellXfs") {
-        ++cellXfs;
-      } else if (local == "xf" && cellXfs > 0) {
-        xfFormats.push_back(Number(FindAttribute(atts, "numFmtId")));
+        ++cell_xfs;
+      } else if (local == "xf" && cell_xfs > 0) {
+        xf_formats.push_back(Number(FindAttribute(atts, "numFmtId")));
       }
     }
     void EndElement(std::string_view local) override {
-      if (local == "cellXfs") --cellXfs;
+      if (local == "cellXfs") --cell_xfs;
     }
     void Text(const char*, size_t) override {}
   } styles;
   ParsePart(zip, file, part, styles);
   std::vector<DateKind> kinds;
-  kinds.reserve(styles.xfFormats.size());
-  for (const uint32_t id : styles.xfFormats) kinds.push_back(styles.formats.KindOf(id));
+  kinds.reserve(styles.xf_formats.size());
+  for (const uint32_t id : styles.xf_formats) kinds.push_back(styles.formats.KindOf(id));
   return kinds;
 }
 
@@ -201,13 +249,12 @@ SharedStringsThread::SharedStringsThread(const ZipArchive& zip, const FileBytes&
     return;
   }
   if (!zip.Has(part)) throw WorkbookError(file, part + ": part missing from the package");
-  thread_ =
-      std::thread(parse, std::cref(bytes), std::cref(file), std::cref(part), std::ref(strings));
+  thread_.emplace([parse, &bytes, &file, &part, &strings] { parse(bytes, file, part, strings); });
 }
 
 SharedStringsThread::~SharedStringsThread() {
   strings_.Cancel();
-  if (thread_.joinable()) thread_.join();
+  thread_.reset();
 }
 
 }  // namespace acctsort::workbook

@@ -58,13 +58,13 @@ XmlScanner::XmlScanner(std::string file, std::string part, XmlScanHandler& handl
     : file_(std::move(file)), part_(std::move(part)), handler_(handler) {}
 
 XmlScanner::XmlScanner(std::string file, std::string part, XmlScanHandler& handler,
-                       std::span<const std::string_view> open, uint64_t lineBase)
+                       std::span<const std::string_view> open, uint64_t line_base)
     : XmlScanner(std::move(file), std::move(part), handler) {
   for (const std::string_view name : open) {
     names_.append(name);
     name_ends_.push_back(static_cast<uint32_t>(names_.size()));
   }
-  lines_ = lineBase;
+  lines_ = line_base;
   started_ = root_seen_ = true;
 }
 
@@ -160,6 +160,11 @@ bool XmlScanner::ScanText(size_t end, bool final) {
       raw = raw.substr(0, amp);
       if (raw.empty()) return false;
     }
+    // A CR at the end may be the first half of CR LF.
+    if (raw.ends_with('\r')) {
+      raw.remove_suffix(1);
+      if (raw.empty()) return false;
+    }
   }
   pos_ += raw.size();
   if (name_ends_.empty()) {
@@ -169,14 +174,26 @@ bool XmlScanner::ScanText(size_t end, bool final) {
         Fail(root_closed_ ? "junk after document element" : "text before the root element");
     return true;
   }
-  if (raw.find('&') == std::string_view::npos) {
-    handler_.Text(raw);
-  } else {
-    text_.clear();
-    Decode(raw, text_);
-    handler_.Text(text_);
-  }
+  EmitText(raw, true);
   return true;
+}
+
+void XmlScanner::EmitText(std::string_view raw, bool decode) {
+  for (;;) {
+    const void* cr = std::memchr(raw.data(), '\r', raw.size());
+    const std::string_view piece =
+        cr ? raw.substr(0, static_cast<size_t>(static_cast<const char*>(cr) - raw.data())) : raw;
+    if (!decode || piece.find('&') == std::string_view::npos) {
+      if (!piece.empty() || !cr) handler_.Text(piece);
+    } else {
+      text_.clear();
+      Decode(piece, text_);
+      handler_.Text(text_);
+    }
+    if (!cr) return;
+    raw.remove_prefix(piece.size() + 1);
+    if (raw.empty() || raw[0] != '\n') handler_.Text("\n");  // a lone CR
+  }
 }
 
 bool XmlScanner::ScanMarkup(bool final) {
@@ -210,7 +227,7 @@ bool XmlScanner::ScanMarkup(bool final) {
       const size_t end = need("]]>", 9);
       if (end == std::string_view::npos) return false;
       if (name_ends_.empty()) Fail("text outside the root element");
-      handler_.Text(rest.substr(9, end - 9));
+      EmitText(rest.substr(9, end - 9), false);
       pos_ += end + 3;
       return true;
     }
@@ -243,11 +260,11 @@ size_t XmlScanner::ScanStartTag() {
   const char* data = buffer_.data();
   const size_t size = buffer_.size();
   size_t i = pos_ + 1;
-  const size_t nameBegin = i;
+  const size_t name_begin = i;
   while (i < size && kNameChar[static_cast<unsigned char>(data[i])]) ++i;
   if (i == size) return std::string::npos;
-  if (i == nameBegin) Fail("not well-formed (invalid token)");
-  const std::string_view name(data + nameBegin, i - nameBegin);
+  if (i == name_begin) Fail("not well-formed (invalid token)");
+  const std::string_view name(data + name_begin, i - name_begin);
   attributes_.clear();
   attribute_text_.clear();
   decoded_.clear();
@@ -265,11 +282,11 @@ size_t XmlScanner::ScanStartTag() {
       break;
     }
     if (i == before) Fail("not well-formed (invalid token)");
-    const size_t attrBegin = i;
+    const size_t attr_begin = i;
     while (i < size && kNameChar[static_cast<unsigned char>(data[i])]) ++i;
     if (i == size) return std::string::npos;
-    if (i == attrBegin) Fail("not well-formed (invalid token)");
-    const std::string_view attrName(data + attrBegin, i - attrBegin);
+    if (i == attr_begin) Fail("not well-formed (invalid token)");
+    const std::string_view attr_name(data + attr_begin, i - attr_begin);
     while (i < size && IsSpace(data[i])) ++i;
     if (i == size) return std::string::npos;
     if (data[i] != '=') Fail("not well-formed (invalid token)");
@@ -289,7 +306,7 @@ size_t XmlScanner::ScanStartTag() {
       decoded_.emplace_back(attributes_.size(), mark);
       value = std::string_view(nullptr, attribute_text_.size() - mark);
     }
-    attributes_.push_back({Local(attrName), value});
+    attributes_.push_back({Local(attr_name), value});
   }
   // Decoded values moved while attribute_text_ grew; point them at their final place.
   for (const auto& [index, offset] : decoded_)

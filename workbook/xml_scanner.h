@@ -53,9 +53,9 @@ class XmlScanner {
  public:
   XmlScanner(std::string file, std::string part, XmlScanHandler& handler);
   // Starts inside the elements `open` (qualified names, outermost first), as if their start
-  // tags and `lineBase` line ends had come before.
+  // tags and `line_base` line ends had come before.
   XmlScanner(std::string file, std::string part, XmlScanHandler& handler,
-             std::span<const std::string_view> open, uint64_t lineBase);
+             std::span<const std::string_view> open, uint64_t line_base);
   // True when every byte fed so far is scanned and exactly the elements `open` are open.
   bool Between(std::span<const std::string_view> open) const;
 
@@ -83,6 +83,9 @@ class XmlScanner {
   void ScanEndTag(size_t close);
   // Appends the decoded form of raw text to `out`.
   void Decode(std::string_view raw, std::string& out);
+  // Hands text to the handler with CR LF and lone CR as LF, as XML wants line ends read;
+  // `references` are decoded when `decode`.
+  void EmitText(std::string_view raw, bool decode);
 
   std::string file_;
   std::string part_;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -55,13 +57,18 @@ class WindowTest : public ::testing::Test {
     static char name[] = "window_test";
     static char* argv[] = {name, nullptr};
     if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("acctsort-test"));
     grids::RegisterGridClasses();
     RegisterControlClasses();
   }
 
   void SetUp() override {
+    // What the window remembers across runs stays with the test.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(settings_dir.Str()));
     SetMessageBoxHandler([this](const MessageBoxRequest& request) {
       boxes.push_back(request);
+      if (form != nullptr && !form->ProgressBar1->isHidden()) ++boxes_over_the_bar;
       if (answers.empty()) return mrOK;
       const TModalResult answer = answers.front();
       answers.pop_front();
@@ -114,12 +121,23 @@ class WindowTest : public ::testing::Test {
     return s;
   }
 
+  TempDir settings_dir;
   TempDir out;
   std::unique_ptr<TForm1> form;
   std::optional<std::vector<std::string>> chosen;
   std::vector<OpenDialogRequest> dialogs;
   std::vector<MessageBoxRequest> boxes;
   std::deque<TModalResult> answers;
+  int boxes_over_the_bar = 0;
 };
+
+// Runs the event loop until `done` holds or `ms` milliseconds have passed.
+template <class Pred>
+bool WaitFor(Pred done, int ms = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
 
 }  // namespace acctsort::app::testing

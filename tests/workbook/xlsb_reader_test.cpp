@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "sheet_helpers.h"
@@ -17,10 +18,13 @@ Grid ReadParts(const Parts& parts) {
   return ReadGrid(path);
 }
 
-std::string ErrorOf(const Parts& parts) {
+// `damage(path)` changes the written file before it is read.
+std::string ErrorOf(const Parts& parts,
+                    const std::function<void(const std::string&)>& damage = {}) {
   TempDir dir;
   const std::string path = dir.Path("book.xlsb");
   WriteZip(path, parts);
+  if (damage) damage(path);
   try {
     ReadGrid(path);
   } catch (const WorkbookError& e) {
@@ -113,6 +117,27 @@ TEST(Xlsb, ManyRowsReadInStretchesKeepTheirOrder) {
   for (uint32_t r = 0; r < kRows; r += 997)
     ASSERT_EQ(grid[r], (std::vector<std::string>{std::to_string(r), "t" + std::to_string(r)}));
   EXPECT_EQ(grid.back()[1], "t" + std::to_string(kRows - 1));
+}
+
+// Rows longer than a stretch are cut inside: read again from the row's start, they come out
+// whole, and a later cell replaces an earlier one of its column as within any row.
+TEST(Xlsb, RowsLongerThanAStretch) {
+  const std::string text(640, 'x');
+  std::string longRow = Record(6, CellHead(0) + Wide("first"));
+  for (uint32_t c = 1; c <= 16000; ++c) longRow += Record(6, CellHead(c) + Wide(text));
+  longRow += Record(6, CellHead(0) + Wide(""));
+  const std::string bin = Record(129) + Record(145) + RowHeader(0) + longRow + RowHeader(1) +
+                          Record(2, CellHead(0) + U32(1 << 2 | 2)) + RowHeader(2) + longRow +
+                          Record(146) + Record(130);
+  const Grid grid = ReadParts(BinaryWorkbook({{.bin = bin}}));
+  ASSERT_EQ(grid.size(), 3u);
+  for (size_t r : {0u, 2u}) {
+    ASSERT_EQ(grid[r].size(), 16001u);
+    EXPECT_EQ(grid[r][0], "") << r;
+    EXPECT_EQ(grid[r][1], text) << r;
+    EXPECT_EQ(grid[r][16000], text) << r;
+  }
+  EXPECT_EQ(grid[1][0], "1");
 }
 
 TEST(XlsbErrors, FirstFailureInThePartsOrder) {
@@ -213,6 +238,41 @@ TEST(XlsbErrors, NamedAndPlaced) {
     const std::string reason = ErrorOf(parts);
     EXPECT_TRUE(reason.starts_with(c.reason)) << c.name << ": " << reason;
   }
+}
+
+// Damage behind the last record the reader needs, or a part that simply stops between two
+// records, must not read as a complete sheet.
+TEST(XlsbErrors, CutOrDamagedWhereTheReaderStops) {
+  const std::string cells = RowHeader(0) + Record(5, CellHead(0, 1) + F64(44029));
+  const std::string styles =
+      Record(617) + Record(47, U16(0) + U16(0)) + Record(47, U16(0) + U16(14)) + Record(618);
+  const Parts whole = BinaryWorkbook({{.bin = SheetBin(cells)}}, "", styles);
+  ASSERT_EQ(ReadParts(whole), Grid{{"2020-07-17"}});
+  const auto spoil = [](const std::string& name) {
+    return [name](const std::string& path) { SpoilCrc(path, name); };
+  };
+  Parts cutSheet = whole;
+  cutSheet["xl/worksheets/sheet1.bin"] = Record(129) + Record(145) + cells;
+  Parts cutStyles = whole;
+  cutStyles["xl/styles.bin"] = Record(278) + Record(617) + Record(47, U16(0) + U16(0));
+  Parts noStyles = whole;
+  noStyles.erase("xl/styles.bin");
+  const struct {
+    const char* name;
+    Parts parts;
+    std::function<void(const std::string&)> damage;
+    std::string reason;
+  } cases[] = {
+      {"sheet CRC", whole, spoil("xl/worksheets/sheet1.bin"),
+       "xl/worksheets/sheet1.bin: damaged zip entry (CRC error)"},
+      {"styles CRC", whole, spoil("xl/styles.bin"), "xl/styles.bin: damaged zip entry (CRC error)"},
+      {"sheet without its end", cutSheet, {}, "xl/worksheets/sheet1.bin: the part is cut short"},
+      {"styles without their end", cutStyles, {}, "xl/styles.bin: the part is cut short"},
+      {"styles part missing", noStyles, {}, "xl/styles.bin: part missing from the package"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.parts, c.damage), c.reason) << c.name;
+  // A sheet without cells ends with its end record.
+  EXPECT_EQ(ReadParts(BinaryWorkbook({{.bin = Record(129) + Record(130)}})), Grid{{""}});
 }
 
 TEST(XlsbErrors, SparseRowsBeyondTheMemoryBudget) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "package_builder.h"
 #include "sheet_helpers.h"
 
@@ -24,10 +26,13 @@ Grid ReadParts(const Parts& parts) {
 }
 
 // Reason() of the error that reading `parts` raises.
-std::string ErrorOf(const Parts& parts, const std::string& name = "book.xlsx") {
+// `damage(path)` changes the written file before it is read.
+std::string ErrorOf(const Parts& parts, const std::string& name = "book.xlsx",
+                    const std::function<void(const std::string&)>& damage = {}) {
   TempDir dir;
   const std::string path = dir.Path(name);
   testing::WriteZip(path, parts);
+  if (damage) damage(path);
   try {
     ReadGrid(path);
   } catch (const WorkbookError& e) {
@@ -78,8 +83,52 @@ TEST(Xlsx, CellTypes) {
       "<c r=\"I1\"><v>1E-7</v></c>"
       "<c r=\"J1\"><v>123456789012345678</v></c>"
       "</row>"));
-  EXPECT_EQ(grid, (Grid{{"inline", "#DIV/0!", "#N/A", "", "t\tx", "TRUE", "2024-03-01 13:14:15",
-                         "2024-03-01", "1e-07", "1.23456789012346e+17"}}));
+  // D1 has no stored value: it is calculated (text plus one).
+  EXPECT_EQ(grid, (Grid{{"inline", "#DIV/0!", "#N/A", "#VALUE!", "t\tx", "TRUE",
+                         "2024-03-01 13:14:15", "2024-03-01", "1e-07", "1.23456789012346e+17"}}));
+}
+
+// What other writers put in cells, read as they meant it.
+TEST(Xlsx, CellsAsOtherWritersWriteThem) {
+  const Grid grid =
+      ReadParts(SimpleWorkbook("<row r=\"1\">"
+                               "<c r=\"a1\"><v>+7</v></c>"
+                               "<c r=\"b1\" t=\"s\"><v/></c>"
+                               "<c r=\"C1\" t=\"inlineStr\"><is><t>1.</t></is><v>1.01.</v></c>"
+                               "<c r=\"D1\" t=\"inlineStr\"><v>1.01.</v><is><t>2.</t></is></c>"
+                               "<c r=\"E1\" t=\"d\"><v>13:05:07</v></c>"
+                               "<c r=\"F1\" t=\"d\"><v>PT0H11M0.000S</v></c>"
+                               "<c r=\"G1\" t=\"d\"><v>2024-03-01T13:05:07.600Z</v></c>"
+                               "<c r=\"xfd1\" t=\"s\"><v>0</v></c>"
+                               "</row>",
+                               "<si><t>last</t></si>"));
+  ASSERT_EQ(grid.size(), 1u);
+  ASSERT_EQ(grid[0].size(), 16384u);
+  EXPECT_EQ(std::vector<std::string>(grid[0].begin(), grid[0].begin() + 7),
+            (std::vector<std::string>{"7", "", "1.", "2.", "13:05:07", "00:11:00",
+                                      "2024-03-01 13:05:08"}));
+  EXPECT_EQ(grid[0].back(), "last");
+}
+
+// Raw CR LF and lone CR in text read as LF, as an XML parser reads line ends; a character
+// reference to CR is kept.
+TEST(Xlsx, LineEndsInTextAsXmlReadsThem) {
+  const std::string sst =
+      "<si><t>a\r\nb</t></si><si><t>c\rd</t></si><si><t>e&#13;\r\nf</t></si>"
+      "<si><t>g_x000D_\r\nh</t></si><si><r><t>i\r</t></r><r><t>\nj</t></r></si>";
+  std::string cells = "<row r=\"1\">";
+  for (int i = 0; i < 5; ++i) cells += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+  cells += "<c t=\"inlineStr\"><is><t><![CDATA[k\r\nl]]>\rm</t></is></c></row>";
+  EXPECT_EQ(ReadParts(SimpleWorkbook(cells, sst)),
+            (Grid{{"a\nb", "c\nd", "e\r\nf", "g\r\nh", "i\n\nj", "k\nl\nm"}}));
+
+  // CR LF across the pieces the shared strings are inflated in.
+  Parts split = SimpleWorkbook("<row r=\"1\"><c t=\"s\"><v>0</v></c></row>", "<si/>");
+  const std::string head =
+      std::string("<?xml version=\"1.0\"?><sst xmlns=\"") + testing::kMain + "\"><si><t>";
+  const std::string pad((1u << 20) - 1 - head.size(), 'x');
+  split["xl/sharedStrings.xml"] = head + pad + "\r\ny</t></si></sst>";
+  EXPECT_EQ(ReadParts(split), (Grid{{pad + "\ny"}}));
 }
 
 TEST(Xlsx, PositionsWithoutReferencesAndUsedRangeFromA1) {
@@ -108,8 +157,16 @@ TEST(Xlsx, DateFormatsFromStylesAnd1904) {
       "<c r=\"E1\" s=\"0\"><v>45000</v></c><c r=\"F1\" s=\"9\"><v>7</v></c></row>";
   EXPECT_EQ(ReadParts(SimpleWorkbook(cells, "", styles)),
             (Grid{{"1900-01-00", "2023-03-15", "2.5", "18:00:00", "45000", "7"}}));
-  EXPECT_EQ(ReadParts(SimpleWorkbook(cells, "", styles, "<workbookPr date1904=\"1\"/>")),
-            (Grid{{"1904-01-01", "2027-03-16", "2.5", "18:00:00", "45000", "7"}}));
+  const Grid in1904 = {{"1904-01-01", "2027-03-16", "2.5", "18:00:00", "45000", "7"}};
+  EXPECT_EQ(ReadParts(SimpleWorkbook(cells, "", styles, "<workbookPr date1904=\"1\"/>")), in1904);
+  // Extensions of the workbook properties (here before the sheets, as the root's other
+  // children) do not reset the date system.
+  EXPECT_EQ(ReadParts(SimpleWorkbook(
+                cells, "", styles,
+                "<workbookPr date1904=\"1\"/><extLst><ext uri=\"{1}\" "
+                "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+                "<x15:workbookPr chartTrackingRefBase=\"1\"/></ext></extLst>")),
+            in1904);
 }
 
 TEST(Xlsx, RelationshipsDecidePartNamesAndSheetOrder) {
@@ -194,6 +251,44 @@ TEST(XlsxErrors, NamedAndPlaced) {
     const std::string reason = ErrorOf(c.parts);
     EXPECT_TRUE(reason.starts_with(c.reason)) << c.name << ": " << reason;
   }
+}
+
+TEST(XlsxErrors, DamagedOrMissingPartsAroundTheSheet) {
+  const Parts whole =
+      SimpleWorkbook("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>44029</v></c></row>", "",
+                     "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>");
+  ASSERT_EQ(ReadParts(whole), Grid{{"2020-07-17"}});
+  Parts noStyles = whole;
+  noStyles.erase("xl/styles.xml");
+  // Two entries of one name: the first would be read, a writer appending a new copy means the
+  // last.
+  Parts twice = whole;
+  twice["xl/worksheets/sheet2.xml"] = testing::SheetXml("");
+  Parts twiceByCase = whole;
+  twiceByCase["XL/Worksheets/Sheet1.xml"] = testing::SheetXml("");
+  const auto rename = [](const std::string& path) {
+    testing::ReplaceInFile(path, "xl/worksheets/sheet2.xml", "xl/worksheets/sheet1.xml");
+  };
+  const struct {
+    const char* name;
+    Parts parts;
+    std::function<void(const std::string&)> damage;
+    std::string reason;
+  } cases[] = {
+      {"styles part missing", noStyles, {}, "xl/styles.xml: part missing from the package"},
+      {"styles CRC", whole, [](const std::string& p) { testing::SpoilCrc(p, "xl/styles.xml"); },
+       "xl/styles.xml: damaged zip entry (CRC error)"},
+      {"two parts of one name", twice, rename,
+       "the package holds two parts named xl/worksheets/sheet1.xml, which breaks the package "
+       "rules"},
+      {"names differing in case",
+       twiceByCase,
+       {},
+       "the package holds two parts named xl/worksheets/sheet1.xml, which breaks the package "
+       "rules"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorOf(c.parts, "book.xlsx", c.damage), c.reason) << c.name;
 }
 
 TEST(XlsxErrors, TruncatedFile) {

@@ -21,14 +21,14 @@ std::string Package(const std::vector<std::string_view>& parts) {
       "</Relationships>";
   const std::string workbook =
       "<workbook xmlns:r=\"r\"><sheets><sheet name=\"a\" r:id=\"s\"/></sheets></workbook>";
-  const std::string workbookRels =
+  const std::string workbook_rels =
       "<Relationships><Relationship Id=\"s\" Type=\"x/worksheet\" Target=\"sheet.xml\"/>"
       "<Relationship Id=\"t\" Type=\"x/sharedStrings\" Target=\"strings.xml\"/>"
       "<Relationship Id=\"u\" Type=\"x/styles\" Target=\"styles.xml\"/></Relationships>";
   return acctsort::workbook::StoredZip(
       {{"_rels/.rels", rels},
        {"xl/workbook.xml", workbook},
-       {"xl/_rels/workbook.xml.rels", workbookRels},
+       {"xl/_rels/workbook.xml.rels", workbook_rels},
        {"xl/sheet.xml", parts[0]},
        {"xl/strings.xml", parts.size() > 1 ? parts[1] : "<sst/>"},
        {"xl/styles.xml", parts.size() > 2 ? parts[2] : "<styleSheet/>"}});

@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string whole = Run(xml, xml.size() + 1);
   const std::string pieces = Run(xml, piece);
   // Events up to an error may differ in where they stop; without an error they must match.
-  const bool wholeFailed = whole.ends_with("!ERROR"), piecesFailed = pieces.ends_with("!ERROR");
-  if (wholeFailed != piecesFailed) __builtin_trap();
-  if (!wholeFailed && whole != pieces) __builtin_trap();
+  const bool whole_failed = whole.ends_with("!ERROR"), pieces_failed = pieces.ends_with("!ERROR");
+  if (whole_failed != pieces_failed) __builtin_trap();
+  if (!whole_failed && whole != pieces) __builtin_trap();
   return 0;
 }
