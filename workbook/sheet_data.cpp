@@ -90,6 +90,26 @@ void SheetData::MergeRepeats() {
   repeats_.clear();
 }
 
+void SheetData::SetCells(uint32_t row,
+                         std::span<const std::pair<uint32_t, std::string_view>> cells) {
+  widest_ = 0;
+  if (row >= rows_.size()) rows_.resize(row + 1);
+  CellRow& target = rows_[row];
+  uint32_t size = target.Size();
+  for (const auto& [column, text] : cells) {
+    if (Keeps(column))
+      size = std::max(size, column + 1);
+    else
+      NoteExtent(row + 1, column);
+  }
+  std::vector<std::string_view> views(size);
+  for (uint32_t i = 0; i < target.Size(); ++i) views[i] = target.Cell(i);
+  for (const auto& [column, text] : cells)
+    if (Keeps(column)) views[column] = text;
+  CellRow updated(views);
+  target = std::move(updated);
+}
+
 std::span<CellRow> SheetData::RowsToFill(size_t count, uint32_t widest) {
   rows_.clear();
   repeats_.clear();

@@ -47,6 +47,9 @@ class SheetData final : public Worksheet {
   // keeps the cells of both (its later non-empty cells win), once Finish has run.
   void PutRow(uint32_t row, CellRow cells);
   void Reserve(size_t rows) { rows_.reserve(rows); }
+  // Sets cells of row `row` (from 0) to the texts given, by column from 1; the other cells
+  // stay. Columns the cap does not keep are left out.
+  void SetCells(uint32_t row, std::span<const std::pair<uint32_t, std::string_view>> cells);
   // Instead of PutRow: all rows replaced by `count` empty ones for the reader to fill by
   // index, side by side; none will hold more than `widest` cells (so Finish looks at none).
   std::span<CellRow> RowsToFill(size_t count, uint32_t widest);

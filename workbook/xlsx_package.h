@@ -20,6 +20,19 @@ struct WorkbookParts {
   std::string shared_strings;  // empty when the workbook has none
   std::string styles;          // empty when the workbook has none
   bool date1904 = false;
+  // For the formula engine: every worksheet by name, the defined names, and whether the
+  // workbook asks for its formulas to be calculated on opening.
+  struct Sheet {
+    std::string name, part;
+  };
+  std::vector<Sheet> sheets;
+  std::string first_sheet_name;
+  struct Name {
+    std::string name, formula;
+    std::string sheet;  // the sheet it belongs to; empty for the workbook's
+  };
+  std::vector<Name> names;
+  bool full_calc_on_load = false;
 };
 
 // Resolves `target` against the folder of part `source` ("" = package root). Returns empty

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "cell_value.h"
+#include "formula/evaluator.h"
 #include "plain_elements.h"
 #include "segmented_scan.h"
 #include "text_encoding.h"
@@ -58,6 +59,84 @@ CellType TypeOf(std::string_view v) {
   return CellType::kNumber;
 }
 
+// The <f> elements of one segment, and with `typed` its cells as the formula engine takes
+// them.
+struct FormulaCells {
+  explicit FormulaCells(bool t) : typed(t) {}
+  const bool typed;
+  formula::SheetCells cells;
+  std::string text;  // of the <f> being read
+  formula::InputFormula current;
+  bool in_formula = false, in_text = false;
+
+  void Start(std::span<const XmlAttribute> atts) {
+    in_formula = true;
+    in_text = typed;
+    text.clear();
+    current = {};
+    if (!typed) return;
+    for (const XmlAttribute& a : atts) {
+      if (a.name == "t") {
+        current.type = a.value == "shared"  ? formula::InputFormula::Type::kShared
+                       : a.value == "array" ? formula::InputFormula::Type::kArray
+                                            : formula::InputFormula::Type::kNormal;
+      } else if (a.name == "ref") {
+        current.ref_length = static_cast<uint32_t>(a.value.size());
+        current.ref = cells.Store(a.value);
+      } else if (a.name == "si") {
+        ParseWhole(a.value, current.shared_index);
+      }
+    }
+  }
+  void End(uint32_t row, uint32_t column, bool stored, DateKind kind) {
+    in_formula = in_text = false;
+    cells.formulas_without_values |= !stored;
+    if (!typed) return;
+    current.row = row;
+    current.column = column;
+    current.cached = stored;
+    current.date = kind;
+    current.length = static_cast<uint32_t>(text.size());
+    current.text = cells.Store(text);
+    cells.formulas.push_back(current);
+  }
+  void AddCell(uint32_t row, uint32_t column, CellType type, std::string_view value,
+               const std::string& out, size_t mark) {
+    formula::InputCell c;
+    c.row = row;
+    c.column = column;
+    const std::string_view shown = std::string_view(out).substr(mark);
+    switch (type) {
+      case CellType::kNumber:
+      case CellType::kDate: {
+        const std::string_view v = Trimmed(value);
+        if (v.empty()) return;
+        c.kind = formula::Value::Kind::kNumber;
+        if (type == CellType::kDate ? !formula::TextToNumber(v.substr(0, 10), c.number, false)
+                                    : !ParseWhole(v, c.number))
+          return;
+        break;
+      }
+      case CellType::kBool:
+        c.kind = shown == "TRUE" || shown == "FALSE" ? formula::Value::Kind::kBool
+                                                     : formula::Value::Kind::kText;
+        c.number = shown == "TRUE";
+        break;
+      case CellType::kError:
+        c.kind = formula::Value::Kind::kError;
+        break;
+      default:
+        c.kind = formula::Value::Kind::kText;
+        break;
+    }
+    if (c.kind == formula::Value::Kind::kText || c.kind == formula::Value::Kind::kError) {
+      c.length = static_cast<uint32_t>(shown.size());
+      c.text = cells.Store(shown);
+    }
+    cells.cells.push_back(c);
+  }
+};
+
 class SheetHandler final : public XmlScanHandler, public XmlShortcut {
  public:
   // `mid_sheet_data`: scanning starts between two rows of <sheetData>.
@@ -79,6 +158,9 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
         row_known_(!mid_sheet_data) {}
 
   void SetReader(XmlScanner* reader) { reader_ = reader; }
+  // Formulas (and with `typed` every cell) for the formula engine; see ReadWorksheet.
+  void CollectFormulas(bool typed) { formulas_ = std::make_unique<FormulaCells>(typed); }
+  FormulaCells* Formulas() { return formulas_.get(); }
   // Cells after column `columns` (from 1; 0 = none) are checked but not kept.
   void SetColumnCap(uint32_t columns) { column_cap_ = columns; }
   // Last row and column (from 1) of a cell left out by the cap; 0 when none was.
@@ -98,9 +180,13 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     }
     if (in_cell_) {
       if (local == "v") {
-        capture_ = has_value_ = true;
+        // An inline string is the cell's text, whatever value it also carries.
+        if (type_ != CellType::kInline || !inline_seen_) capture_ = has_value_ = true;
+      } else if (local == "f") {
+        if (formulas_) formulas_->Start(atts);
       } else if (local == "is") {
-        in_inline_ = true;
+        if (!inline_seen_) value_.clear();
+        in_inline_ = inline_seen_ = true;
       } else if (local == "t") {
         if (in_inline_ && phonetic_ == 0) capture_ = has_value_ = true;
       } else if (local == "rPh") {
@@ -122,12 +208,15 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     if (in_cell_) {
       if (local == "v" || local == "t") {
         capture_ = false;
+      } else if (local == "f") {
+        if (formulas_) formulas_->in_text = false;
       } else if (local == "rPh") {
         --phonetic_;
       } else if (local == "is") {
         in_inline_ = false;
       } else if (local == "c") {
         if (has_value_) EndCell(value_);
+        if (formulas_ && formulas_->in_formula) EndFormula();
         in_cell_ = false;
       }
       return;
@@ -141,6 +230,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
 
   void Text(std::string_view text) override {
     if (capture_) value_.append(text);
+    if (formulas_ && formulas_->in_text) formulas_->text.append(text);
   }
 
   // Plain rows and plain cells, read without the scanner; what the scanner would report for
@@ -239,7 +329,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     next_column_ = column_ + 1;
     value_.clear();
     in_cell_ = true;
-    has_value_ = capture_ = in_inline_ = false;
+    has_value_ = capture_ = in_inline_ = inline_seen_ = false;
     phonetic_ = 0;
   }
 
@@ -247,8 +337,16 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   uint32_t ParseColumn(std::string_view ref) {
     uint32_t column = 0;
     size_t i = 0;
-    while (i < ref.size() && i < 4 && ref[i] >= 'A' && ref[i] <= 'Z')
-      column = column * 26 + static_cast<uint32_t>(ref[i++] - 'A' + 1);
+    // Some writers use lower-case letters.
+    for (; i < ref.size() && i < 4; ++i) {
+      const char c = ref[i];
+      if (c >= 'A' && c <= 'Z')
+        column = column * 26 + static_cast<uint32_t>(c - 'A' + 1);
+      else if (c >= 'a' && c <= 'z')
+        column = column * 26 + static_cast<uint32_t>(c - 'a' + 1);
+      else
+        break;
+    }
     uint32_t row = 0;
     const size_t digits = i;
     while (i < ref.size() && i - digits < 8 && ref[i] >= '0' && ref[i] <= '9')
@@ -268,6 +366,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     const size_t mark = builder_.Mark();
     switch (type_) {
       case CellType::kShared: {
+        if (Trimmed(value).empty()) break;  // <v/>: an empty cell
         uint32_t index = 0;
         if (!ParseWhole(value, index))
           reader_->Fail("bad shared string index \"" + std::string(value) + "\"");
@@ -298,13 +397,18 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
           out.append(value);
           break;
         }
-        if (Trimmed(value).empty()) break;
+        std::string_view digits = Trimmed(value);
+        if (digits.empty()) break;
+        // "+7" is a number too, though from_chars takes no plus sign.
+        if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-' && digits[1] != '+')
+          digits.remove_prefix(1);
         double number;
-        if (!ParseWhole(value, number)) reader_->Fail("bad number \"" + std::string(value) + "\"");
+        if (!ParseWhole(digits, number)) reader_->Fail("bad number \"" + std::string(value) + "\"");
         AppendCellText(CellValue::Number(number, kind, date1904_), out);
         break;
       }
     }
+    if (formulas_ && formulas_->typed) formulas_->AddCell(row_, column_, type_, value, out, mark);
     if (column_cap_ != 0 && column_ >= column_cap_) {
       out.resize(mark);
       left_out_row_ = std::max(left_out_row_, row_ + 1);
@@ -314,9 +418,20 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     builder_.CommitFrom(column_, mark);
   }
 
+  void EndFormula() {
+    const bool stored = has_value_ && (type_ == CellType::kString || type_ == CellType::kInline ||
+                                       !Trimmed(value_).empty());
+    const DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
+    formulas_->End(row_, column_, stored, kind);
+  }
+
   // t="d": "YYYY-MM-DD[THH:MM:SS...]" shown by the cell's format, or by what it holds.
   void AppendIsoDate(std::string_view value, std::string& out) {
     const std::string_view v = Trimmed(value);
+    if (workbook::AppendIsoDate(v, style_ < formats_.size() ? formats_[style_] : DateKind::kNone,
+                                out))
+      return;
+    // Text that is no ISO date at all: as much of it as fits.
     const std::string_view date = v.substr(0, std::min<size_t>(v.size(), 10));
     const std::string_view time = v.size() >= 19 && v[10] == 'T' ? v.substr(11, 8) : "";
     DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
@@ -335,6 +450,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   const std::vector<DateKind>& formats_;
   const bool date1904_;
   XmlScanner* reader_ = nullptr;
+  std::unique_ptr<FormulaCells> formulas_;
   RowBuilder builder_;
   std::vector<std::pair<size_t, PlainCell>> row_cells_;  // offset in the xml taken, cell
   std::string value_;
@@ -343,7 +459,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   CellType type_ = CellType::kNumber;
   int phonetic_ = 0;
   bool in_data_, row_known_;
-  bool in_row_ = false, in_cell_ = false, in_inline_ = false;
+  bool in_row_ = false, in_cell_ = false, in_inline_ = false, inline_seen_ = false;
   bool capture_ = false, has_value_ = false, needs_earlier_rows_ = false;
 };
 
@@ -384,7 +500,8 @@ uint64_t CountLines(std::string_view text) {
 
 void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::string& part,
                    SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
-                   SheetData& sheet, const ReadProgress& progress) {
+                   SheetData& sheet, const ReadProgress& progress, formula::SheetCells* formulas,
+                   bool typed) {
   SheetHandler::Budget budget;
   budget.limit = std::max<uint64_t>(256u << 20, 256 * zip.CompressedSize(part));
   std::vector<std::unique_ptr<Segment>> segments;
@@ -408,6 +525,7 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
     segment->handler->SetReader(segment->scanner.get());
     segment->scanner->SetShortcut(segment->handler.get());
     segment->handler->SetColumnCap(sheet.ColumnCap());
+    if (formulas) segment->handler->CollectFormulas(typed);
     segments.push_back(std::move(segment));
     return segments.back().get();
   };
@@ -490,6 +608,7 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
   for (size_t k = 0; k < accepted; ++k) {
     for (auto& [row, cells] : segments[k]->handler->Rows()) sheet.PutRow(row, std::move(cells));
     sheet.NoteExtent(segments[k]->handler->LeftOutRow(), segments[k]->handler->LeftOutColumn());
+    if (formulas) formulas->Append(std::move(segments[k]->handler->Formulas()->cells));
     segments[k].reset();
   }
 }
