@@ -135,7 +135,7 @@ WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) 
       } else if (local == "workbookPr") {
         date1904 = IsTrue(FindAttribute(atts, "date1904"));
       } else if (local == "calcPr") {
-        full_calc = IsTrue(FindAttribute(atts, "full_calcOnLoad"));
+        full_calc = IsTrue(FindAttribute(atts, "fullCalcOnLoad"));
       } else if (local == "definedName") {
         const char* name = FindAttribute(atts, "name");
         const char* sheet = FindAttribute(atts, "localSheetId");
