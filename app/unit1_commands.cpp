@@ -55,7 +55,7 @@ class CommandFrame {
 
 namespace {
 
-class ImportProgress final : public core::ImportObserver {
+class ImportProgress final : public core::FileObserver {
  public:
   explicit ImportProgress(TForm1& form, std::function<void()> lock)
       : form_(form), lock_(std::move(lock)) {}
@@ -74,7 +74,7 @@ class ImportProgress final : public core::ImportObserver {
     form_.LabelAdd3->Refresh();
   }
   void Pump() override { ProcessMessages(); }
-  void RowsPlaced(int64_t done, int64_t total) override {
+  void Progress(int64_t done, int64_t total) override {
     form_.ProgressBar1->SetPosition(Permille(done, total));
   }
 
@@ -83,7 +83,7 @@ class ImportProgress final : public core::ImportObserver {
   std::function<void()> lock_;
 };
 
-class MergeProgress final : public core::MergeObserver {
+class MergeProgress final : public core::FileObserver {
  public:
   explicit MergeProgress(TForm1& form, std::function<void()> lock)
       : form_(form), lock_(std::move(lock)) {}
@@ -99,7 +99,7 @@ class MergeProgress final : public core::MergeObserver {
   }
   void Pump() override { ProcessMessages(); }
   // Whole files done plus the share of the current one.
-  void LinesWritten(int64_t done, int64_t total) override {
+  void Progress(int64_t done, int64_t total) override {
     if (total <= 0 || form_.anzfiles1 <= 0) return;
     const int64_t files = form_.anzfiles1;
     form_.ProgressBar1->SetPosition(Permille((file_ - 1) * total + done, files * total));
@@ -263,14 +263,7 @@ void TForm1::SortStringGrid(TStringGrid* GenStrGrid, int32_t ThatCol) {
 }
 
 std::string TForm1::MergeTarget() const {
-#ifdef _WIN32
-  constexpr char kSeparator = '\\';
-#else
-  constexpr char kSeparator = '/';
-#endif
-  std::string path = output_dir_;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += kSeparator;
-  return path + "mergefile.txt";
+  return core::MergeTargetIn(output_dir_);
 }
 
 }  // namespace acctsort::app

@@ -123,7 +123,9 @@ WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) 
     std::vector<WorkbookParts::Name> names;
     std::vector<int> name_sheets;  // localSheetId, -1 for the workbook's
     bool date1904 = false, full_calc = false, in_name = false;
+    int depth = 0;
     void StartElement(std::string_view local, const char** atts) override {
+      ++depth;
       if (local == "sheet") {
         // The relationship id is the prefixed "id" attribute (r:id).
         for (const char** a = atts; a[0]; a += 2)
@@ -132,7 +134,9 @@ WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) 
             const char* name = FindAttribute(atts, "name");
             sheet_names.emplace_back(name ? name : "");
           }
-      } else if (local == "workbookPr") {
+      } else if (local == "workbookPr" && depth == 2) {
+        // Only the workbook's own element: extensions (x14:workbookPr, x15:workbookPr in
+        // extLst) have no say in the date system.
         date1904 = IsTrue(FindAttribute(atts, "date1904"));
       } else if (local == "calcPr") {
         full_calc = IsTrue(FindAttribute(atts, "fullCalcOnLoad"));
@@ -147,6 +151,7 @@ WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) 
       }
     }
     void EndElement(std::string_view local) override {
+      --depth;
       if (local == "definedName") in_name = false;
     }
     void Text(const char* text, size_t size) override {

@@ -180,11 +180,13 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     }
     if (in_cell_) {
       if (local == "v") {
-        capture_ = has_value_ = true;
+        // An inline string is the cell's text, whatever value it also carries.
+        if (type_ != CellType::kInline || !inline_seen_) capture_ = has_value_ = true;
       } else if (local == "f") {
         if (formulas_) formulas_->Start(atts);
       } else if (local == "is") {
-        in_inline_ = true;
+        if (!inline_seen_) value_.clear();
+        in_inline_ = inline_seen_ = true;
       } else if (local == "t") {
         if (in_inline_ && phonetic_ == 0) capture_ = has_value_ = true;
       } else if (local == "rPh") {
@@ -327,7 +329,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     next_column_ = column_ + 1;
     value_.clear();
     in_cell_ = true;
-    has_value_ = capture_ = in_inline_ = false;
+    has_value_ = capture_ = in_inline_ = inline_seen_ = false;
     phonetic_ = 0;
   }
 
@@ -335,8 +337,16 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   uint32_t ParseColumn(std::string_view ref) {
     uint32_t column = 0;
     size_t i = 0;
-    while (i < ref.size() && i < 4 && ref[i] >= 'A' && ref[i] <= 'Z')
-      column = column * 26 + static_cast<uint32_t>(ref[i++] - 'A' + 1);
+    // Some writers use lower-case letters.
+    for (; i < ref.size() && i < 4; ++i) {
+      const char c = ref[i];
+      if (c >= 'A' && c <= 'Z')
+        column = column * 26 + static_cast<uint32_t>(c - 'A' + 1);
+      else if (c >= 'a' && c <= 'z')
+        column = column * 26 + static_cast<uint32_t>(c - 'a' + 1);
+      else
+        break;
+    }
     uint32_t row = 0;
     const size_t digits = i;
     while (i < ref.size() && i - digits < 8 && ref[i] >= '0' && ref[i] <= '9')
@@ -356,6 +366,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     const size_t mark = builder_.Mark();
     switch (type_) {
       case CellType::kShared: {
+        if (Trimmed(value).empty()) break;  // <v/>: an empty cell
         uint32_t index = 0;
         if (!ParseWhole(value, index))
           reader_->Fail("bad shared string index \"" + std::string(value) + "\"");
@@ -386,9 +397,13 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
           out.append(value);
           break;
         }
-        if (Trimmed(value).empty()) break;
+        std::string_view digits = Trimmed(value);
+        if (digits.empty()) break;
+        // "+7" is a number too, though from_chars takes no plus sign.
+        if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-' && digits[1] != '+')
+          digits.remove_prefix(1);
         double number;
-        if (!ParseWhole(value, number)) reader_->Fail("bad number \"" + std::string(value) + "\"");
+        if (!ParseWhole(digits, number)) reader_->Fail("bad number \"" + std::string(value) + "\"");
         AppendCellText(CellValue::Number(number, kind, date1904_), out);
         break;
       }
@@ -413,6 +428,10 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   // t="d": "YYYY-MM-DD[THH:MM:SS...]" shown by the cell's format, or by what it holds.
   void AppendIsoDate(std::string_view value, std::string& out) {
     const std::string_view v = Trimmed(value);
+    if (workbook::AppendIsoDate(v, style_ < formats_.size() ? formats_[style_] : DateKind::kNone,
+                                out))
+      return;
+    // Text that is no ISO date at all: as much of it as fits.
     const std::string_view date = v.substr(0, std::min<size_t>(v.size(), 10));
     const std::string_view time = v.size() >= 19 && v[10] == 'T' ? v.substr(11, 8) : "";
     DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
@@ -440,7 +459,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   CellType type_ = CellType::kNumber;
   int phonetic_ = 0;
   bool in_data_, row_known_;
-  bool in_row_ = false, in_cell_ = false, in_inline_ = false;
+  bool in_row_ = false, in_cell_ = false, in_inline_ = false, inline_seen_ = false;
   bool capture_ = false, has_value_ = false, needs_earlier_rows_ = false;
 };
 

@@ -83,6 +83,9 @@ class XmlScanner {
   void ScanEndTag(size_t close);
   // Appends the decoded form of raw text to `out`.
   void Decode(std::string_view raw, std::string& out);
+  // Hands text to the handler with CR LF and lone CR as LF, as XML wants line ends read;
+  // `references` are decoded when `decode`.
+  void EmitText(std::string_view raw, bool decode);
 
   std::string file_;
   std::string part_;

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "account_data.h"
+#include "parallel.h"
 
 namespace acctsort::bench {
 namespace {
@@ -91,18 +91,16 @@ int main(int argc, char** argv) {
     const int count = std::atoi(argv[3]);
     const uint64_t rows = std::strtoull(argv[4], nullptr, 10);
     const auto cols = static_cast<uint32_t>(std::atoi(argv[5]));
-    std::vector<std::thread> threads;
     std::vector<int> ok(static_cast<size_t>(count), 0);
-    for (int i = 0; i < count; ++i) {
-      threads.emplace_back([&, i] {
-        const std::string path = std::string(argv[2]) + std::to_string(i + 1) + ".xlsx";
-        ok[static_cast<size_t>(i)] =
-            WriteWorkbook(path, rows, cols, static_cast<uint64_t>(i) * rows) &&
-            WriteCsv(std::string(argv[2]) + std::to_string(i + 1) + ".csv", rows, cols,
-                     static_cast<uint64_t>(i) * rows);
-      });
-    }
-    for (auto& t : threads) t.join();
+    acctsort::threads::ParallelFor(
+        ok.size(), static_cast<unsigned>(ok.size()), [&](size_t begin, size_t end) {
+          for (size_t i = begin; i < end; ++i) {
+            const std::string path = std::string(argv[2]) + std::to_string(i + 1) + ".xlsx";
+            ok[i] = WriteWorkbook(path, rows, cols, i * rows) &&
+                    WriteCsv(std::string(argv[2]) + std::to_string(i + 1) + ".csv", rows, cols,
+                             i * rows);
+          }
+        });
     for (int v : ok)
       if (!v) return 1;
     return 0;

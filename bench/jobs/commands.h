@@ -51,7 +51,7 @@ inline bool Merge(std::span<const std::string> files, const std::string& output)
 }
 #else
 inline int32_t Import(std::span<const std::string> files, CellTable& table) {
-  core::ImportObserver quiet;
+  core::FileObserver quiet;
   core::ImportedTable imported = core::ImportFiles(files, quiet);
   table = std::move(imported.table);
   return imported.files_read;
@@ -63,7 +63,7 @@ inline void Sort(CellTable& table, int32_t column, const core::SortOptions& opti
   core::SortRows(table, column, options);
 }
 inline bool Merge(std::span<const std::string> files, const std::string& output) {
-  core::MergeObserver quiet;
+  core::FileObserver quiet;
   return core::MergeFiles(files, output, quiet).outcome == core::MergeOutcome::kSuccess;
 }
 #endif

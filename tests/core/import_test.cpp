@@ -19,7 +19,7 @@ using testing::FakeBook;
 using testing::NumberedBook;
 using testing::TablesEqual;
 
-class RecordingObserver : public ImportObserver {
+class RecordingObserver : public FileObserver {
  public:
   void FileStarting(int32_t k, std::string_view name) override {
     log += "start " + std::to_string(k) + " " + std::string(name) + "\n";
@@ -95,14 +95,18 @@ TEST(Import, FailedFilesArePlacedAsIfAbsent) {
   broken_open.fail_open = true;
   FakeBook broken_cell = NumberedBook(6, 3, "y");
   broken_cell.fail_row = 4;
+  FakeBook broken_close = NumberedBook(6, 3, "z");
+  broken_close.fail_close = true;  // a failing close fails the file, unlike in the merge
   std::map<std::string, FakeBook> books{{"a", NumberedBook(10, 3, "a")},
                                         {"b", NumberedBook(5, 3, "b")},
                                         {"bad_open", broken_open},
-                                        {"bad_cell", broken_cell}};
+                                        {"bad_cell", broken_cell},
+                                        {"bad_close", broken_close}};
   const Imported reference = ImportBooks(books, {"a", "b"});
   for (const std::vector<std::string>& paths : {std::vector<std::string>{"bad_open", "a", "b"},
                                                 {"a", "bad_cell", "b"},
                                                 {"a", "b", "bad_open"},
+                                                {"a", "bad_close", "b"},
                                                 {"bad_cell", "a", "bad_open", "b", "missing"}}) {
     const Imported im = ImportBooks(books, paths);
     ASSERT_TRUE(TablesEqual(im.result.table, reference.result.table));
@@ -196,7 +200,7 @@ TEST(Import, CsvRowsLandInGridColumnsCleaned) {
   std::string wide;
   for (int c = 1; c <= 52; ++c) wide += (c > 1 ? ";" : "") + std::string(c == 51 ? "x" : "");
   testing::WriteFile(dir / "a.csv", "h1;h2;h3\nplain;text;here\nok;\"a|b\";\"'\"\n" + wide + "\n");
-  ImportObserver quiet;
+  FileObserver quiet;
   const ImportedTable r = ImportFiles(std::vector<std::string>{dir / "a.csv"}, quiet);
   const CellTable& table = r.table;
   ASSERT_TRUE(r.AllOk());
@@ -211,7 +215,7 @@ TEST(Import, CsvRowsLandInGridColumnsCleaned) {
 
 TEST(Import, SheetReachingTheLastRow) {
   // The row the import visits below the used range lies beyond the sheet: it reads as empty.
-  ImportObserver quiet;
+  FileObserver quiet;
   const std::string path = std::string(ACCTSORT_TEST_DATA) + "/workbook/xls/full_height.xlsx";
   const ImportedTable r = ImportFiles(std::vector<std::string>{path}, quiet);
   ASSERT_TRUE(r.AllOk()) << r.files[0].reason;
@@ -228,7 +232,7 @@ std::string DataFile(const std::string& name) {
 
 // The same table written as .xlsb (shared and inline strings) and as .xlsx.
 TEST(Import, XlsbGivesTheTableOfTheSameXlsx) {
-  ImportObserver quiet;
+  FileObserver quiet;
   const ImportedTable b = ImportFiles(
       std::vector<std::string>{DataFile("sheetjs_shared.xlsb"), DataFile("sheetjs_inline.xlsb")},
       quiet);
@@ -244,7 +248,7 @@ TEST(Import, XlsbGivesTheTableOfTheSameXlsx) {
 
 // The same table as .xls of BIFF8, BIFF5 (Windows-1252) and both streams, and as .xlsx.
 TEST(Import, XlsOfEveryVersionGivesTheTableOfTheSameXlsx) {
-  ImportObserver quiet;
+  FileObserver quiet;
   const ImportedTable b = ImportFiles(
       std::vector<std::string>{DataFile("xls/values_gn8.xls"), DataFile("xls/values_gn7.xls"),
                                DataFile("xls/values_gndsf.xls"), DataFile("xls/values_js8.xls")},
@@ -260,7 +264,7 @@ TEST(Import, XlsOfEveryVersionGivesTheTableOfTheSameXlsx) {
 TEST(Import, CsvWiderThanASheetIsReadWithANote) {
   testing::TempDir dir;
   testing::WriteFile(dir / "w.csv", "a;b\n" + std::string(16384, ';') + "x\nc;d\n");
-  ImportObserver quiet;
+  FileObserver quiet;
   const ImportedTable r = ImportFiles(std::vector<std::string>{dir / "w.csv"}, quiet);
   ASSERT_TRUE(r.AllOk());
   // The field beyond the sheet is the record's only text: the used range stays two wide.
@@ -314,7 +318,7 @@ TEST(Import, OutOfMemoryWhileReadingFailsTheFileOnly) {
       const rlimit limit{MappedBytes() + extra, RLIM_INFINITY};
       ::setrlimit(RLIMIT_AS, &limit);
       try {
-        ImportObserver quiet;
+        FileObserver quiet;
         const ImportedTable imported = ImportFiles(paths, quiet);
         const bool big_told = imported.files[0].ok || !imported.files[0].reason.empty();
         ::_exit(big_told && imported.files[1].ok ? 0 : 3);

@@ -88,6 +88,49 @@ TEST(Xlsx, CellTypes) {
                          "2024-03-01 13:14:15", "2024-03-01", "1e-07", "1.23456789012346e+17"}}));
 }
 
+// What other writers put in cells, read as they meant it.
+TEST(Xlsx, CellsAsOtherWritersWriteThem) {
+  const Grid grid =
+      ReadParts(SimpleWorkbook("<row r=\"1\">"
+                               "<c r=\"a1\"><v>+7</v></c>"
+                               "<c r=\"b1\" t=\"s\"><v/></c>"
+                               "<c r=\"C1\" t=\"inlineStr\"><is><t>1.</t></is><v>1.01.</v></c>"
+                               "<c r=\"D1\" t=\"inlineStr\"><v>1.01.</v><is><t>2.</t></is></c>"
+                               "<c r=\"E1\" t=\"d\"><v>13:05:07</v></c>"
+                               "<c r=\"F1\" t=\"d\"><v>PT0H11M0.000S</v></c>"
+                               "<c r=\"G1\" t=\"d\"><v>2024-03-01T13:05:07.600Z</v></c>"
+                               "<c r=\"xfd1\" t=\"s\"><v>0</v></c>"
+                               "</row>",
+                               "<si><t>last</t></si>"));
+  ASSERT_EQ(grid.size(), 1u);
+  ASSERT_EQ(grid[0].size(), 16384u);
+  EXPECT_EQ(std::vector<std::string>(grid[0].begin(), grid[0].begin() + 7),
+            (std::vector<std::string>{"7", "", "1.", "2.", "13:05:07", "00:11:00",
+                                      "2024-03-01 13:05:08"}));
+  EXPECT_EQ(grid[0].back(), "last");
+}
+
+// Raw CR LF and lone CR in text read as LF, as an XML parser reads line ends; a character
+// reference to CR is kept.
+TEST(Xlsx, LineEndsInTextAsXmlReadsThem) {
+  const std::string sst =
+      "<si><t>a\r\nb</t></si><si><t>c\rd</t></si><si><t>e&#13;\r\nf</t></si>"
+      "<si><t>g_x000D_\r\nh</t></si><si><r><t>i\r</t></r><r><t>\nj</t></r></si>";
+  std::string cells = "<row r=\"1\">";
+  for (int i = 0; i < 5; ++i) cells += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+  cells += "<c t=\"inlineStr\"><is><t><![CDATA[k\r\nl]]>\rm</t></is></c></row>";
+  EXPECT_EQ(ReadParts(SimpleWorkbook(cells, sst)),
+            (Grid{{"a\nb", "c\nd", "e\r\nf", "g\r\nh", "i\n\nj", "k\nl\nm"}}));
+
+  // CR LF across the pieces the shared strings are inflated in.
+  Parts split = SimpleWorkbook("<row r=\"1\"><c t=\"s\"><v>0</v></c></row>", "<si/>");
+  const std::string head =
+      std::string("<?xml version=\"1.0\"?><sst xmlns=\"") + testing::kMain + "\"><si><t>";
+  const std::string pad((1u << 20) - 1 - head.size(), 'x');
+  split["xl/sharedStrings.xml"] = head + pad + "\r\ny</t></si></sst>";
+  EXPECT_EQ(ReadParts(split), (Grid{{pad + "\ny"}}));
+}
+
 TEST(Xlsx, PositionsWithoutReferencesAndUsedRangeFromA1) {
   const Grid grid = ReadParts(SimpleWorkbook(
       "<row><c><v>1</v></c><c><v>2</v></c></row>"  // row 1, columns A and B
@@ -114,8 +157,16 @@ TEST(Xlsx, DateFormatsFromStylesAnd1904) {
       "<c r=\"E1\" s=\"0\"><v>45000</v></c><c r=\"F1\" s=\"9\"><v>7</v></c></row>";
   EXPECT_EQ(ReadParts(SimpleWorkbook(cells, "", styles)),
             (Grid{{"1900-01-00", "2023-03-15", "2.5", "18:00:00", "45000", "7"}}));
-  EXPECT_EQ(ReadParts(SimpleWorkbook(cells, "", styles, "<workbookPr date1904=\"1\"/>")),
-            (Grid{{"1904-01-01", "2027-03-16", "2.5", "18:00:00", "45000", "7"}}));
+  const Grid in1904 = {{"1904-01-01", "2027-03-16", "2.5", "18:00:00", "45000", "7"}};
+  EXPECT_EQ(ReadParts(SimpleWorkbook(cells, "", styles, "<workbookPr date1904=\"1\"/>")), in1904);
+  // Extensions of the workbook properties (here before the sheets, as the root's other
+  // children) do not reset the date system.
+  EXPECT_EQ(ReadParts(SimpleWorkbook(
+                cells, "", styles,
+                "<workbookPr date1904=\"1\"/><extLst><ext uri=\"{1}\" "
+                "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+                "<x15:workbookPr chartTrackingRefBase=\"1\"/></ext></extLst>")),
+            in1904);
 }
 
 TEST(Xlsx, RelationshipsDecidePartNamesAndSheetOrder) {
