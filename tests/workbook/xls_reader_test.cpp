@@ -130,6 +130,21 @@ TEST(XlsContainer, SectorSizesMiniStreamAndDifat) {
   EXPECT_TRUE(testing::TablesEqual(Read(wide.bytes), Grid{{"1.5"}}));
 }
 
+TEST(XlsContainer, EncryptedPackageIsPasswordProtected) {
+  // An encrypted .xlsx or .xlsb, whatever its name ends in.
+  const std::string bytes =
+      testing::BuildCompound(std::string(600, '\x5A'), 512, "EncryptedPackage").bytes;
+  for (const char* name : {"book.xlsx", "book.xlsb", "book.xls"}) {
+    testing::TempDir dir;
+    try {
+      testing::ReadGrid(dir.Write(name, bytes));
+      ADD_FAILURE() << name << ": no error";
+    } catch (const WorkbookError& e) {
+      EXPECT_EQ(e.Reason(), "the workbook is password protected") << name;
+    }
+  }
+}
+
 TEST(XlsContainer, DamagedCompoundFilesAreErrors) {
   using testing::BuildCompound;
   using testing::Compound;
@@ -301,6 +316,44 @@ TEST(XlsRecords, CellsOfEveryKind) {
                                          {"", "label", "", "", ""}})));
 }
 
+// A text given more characters than its record holds, with sound records after it, is read
+// up to the record's end, and the sheet says so.
+TEST(XlsRecords, TextRunningPastItsRecordIsCutThere) {
+  using testing::Le16;
+  using testing::Record;
+  const std::string after = testing::Number(1, 0, 7);
+  const struct {
+    const char* name;
+    std::string stream;
+    Grid expected;
+  } cases[] = {
+      {"BIFF8, one byte a character",
+       Book(Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(9) + std::string(1, '\0') + "ab") +
+            after),
+       {{"ab"}, {"7"}}},
+      {"BIFF8, UTF-16",
+       Book(Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(3) + std::string(1, '\x01') +
+                               std::string("a\0b\0c", 5)) +
+            after),
+       {{"ab"}, {"7"}}},
+      {"BIFF5",
+       testing::WorkbookStream(
+           "", {{Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(9) + "ab") + after}}, 0x0500),
+       {{"ab"}, {"7"}}},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    auto app = CreateApplication();
+    app->Open(dir.Write("book.xls", testing::BuildCompound(c.stream).bytes));
+    Worksheet& sheet = app->Worksheets(1);
+    EXPECT_EQ(sheet.CellValue(1, 1), c.expected[0][0]) << c.name;
+    EXPECT_EQ(sheet.CellValue(2, 1), c.expected[1][0]) << c.name;
+    EXPECT_EQ(sheet.Notes(),
+              std::vector<std::string>{"texts longer than their record cut at its end"})
+        << c.name;
+  }
+}
+
 TEST(XlsRecords, SharedStringSwitchesWidthAtAContinueRecord) {
   using testing::Le16;
   using testing::Le32;
@@ -325,15 +378,28 @@ TEST(XlsRecords, Biff5TextInTheWorkbooksCodePage) {
                               Le16(static_cast<uint32_t>(bytes.size())) + bytes);
   };
   const std::string cells = label(0, "\xCF\xF0\xE8\xE2\xE5\xF2") + label(1, "\x80");
-  EXPECT_TRUE(testing::TablesEqual(
-      Read(testing::BuildCompound(
-               testing::WorkbookStream(Record(0x0042, Le16(1251)), {{cells}}, 0x0500))
+  EXPECT_EQ(Read(testing::BuildCompound(
+                     testing::WorkbookStream(Record(0x0042, Le16(1251)), {{cells}}, 0x0500))
+                     .bytes),
+            (Grid{{"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\x82"}}));
+  // Without a CODEPAGE record the text is Windows-1252, unless a font names another script.
+  EXPECT_EQ(Read(testing::BuildCompound(testing::WorkbookStream("", {{cells}}, 0x0500)).bytes),
+            (Grid{{"\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2", "\xE2\x82\xAC"}}));
+  const auto font = [](uint8_t charset) {
+    return Record(0x0031, Le16(200) + Le16(0) + Le16(0x7FFF) + Le16(400) + Le16(0) +
+                              std::string{'\0', '\0', static_cast<char>(charset), '\0', '\x05'} +
+                              "Arial");
+  };
+  EXPECT_EQ(
+      Read(testing::BuildCompound(testing::WorkbookStream(font(0) + font(204), {{cells}}, 0x0500))
                .bytes),
-      (Grid{{"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\x82"}})));
-  // Without a CODEPAGE record the text is Windows-1252.
-  EXPECT_TRUE(testing::TablesEqual(
-      Read(testing::BuildCompound(testing::WorkbookStream("", {{cells}}, 0x0500)).bytes),
-      (Grid{{"\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2", "\xE2\x82\xAC"}})));
+      (Grid{{"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\x82"}}));
+  // A CODEPAGE record has the last word.
+  EXPECT_EQ(
+      Read(testing::BuildCompound(
+               testing::WorkbookStream(Record(0x0042, Le16(1252)) + font(204), {{cells}}, 0x0500))
+               .bytes),
+      (Grid{{"\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2", "\xE2\x82\xAC"}}));
 }
 
 }  // namespace
