@@ -1,5 +1,6 @@
 #include "start_options.h"
 
+#include <filesystem>
 #include <string_view>
 
 #include "download.h"
@@ -19,6 +20,21 @@ std::string OutputDirOption(int argc, const char* const* argv) {
     }
   }
   return dir;
+}
+
+std::vector<std::string> FilesToChoose(int argc, const char* const* argv) {
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--output-dir") {
+      ++i;
+    } else if (!arg.starts_with("--output-dir=")) {
+      std::error_code ec;
+      const std::filesystem::path path = std::filesystem::absolute(argv[i], ec);
+      files.push_back(ec ? std::string(arg) : path.lexically_normal().string());
+    }
+  }
+  return files;
 }
 
 }  // namespace acctsort::app

@@ -1,10 +1,14 @@
 #include "unit1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QIcon>
+#include <QMimeData>
 #include <QShowEvent>
+#include <QUrl>
 
 #include "import.h"
-#include "parallel.h"
 
 namespace acctsort::app {
 namespace {
@@ -25,15 +29,14 @@ TForm1::TForm1(std::string output_dir, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint);
   setFixedSize(size());
+  setWindowIcon(QIcon(QStringLiteral(":/acctsort.png")));
   // The loader takes only the size of a form's root from the stored geometry.
   move(256, 145);
   BindControls();
   ResetWorkingState();
 }
 
-TForm1::~TForm1() {
-  if (freeing_.valid()) freeing_.wait();
-}
+TForm1::~TForm1() = default;
 
 void TForm1::BindControls() {
   ButtonMerge = Control<TButton>(this, "ButtonMerge");
@@ -83,6 +86,11 @@ void TForm1::BindControls() {
                                    TGridDrawState state) {
     StringGrid1DrawCell(sender, col, row, rect, state);
   };
+  connect(EditSF, &QLineEdit::returnPressed, this, [this] {
+    if (ButtonSort->Enabled()) ButtonSortClick(ButtonSort);
+  });
+  TreeViewFiles->setAcceptDrops(true);
+  TreeViewFiles->viewport()->installEventFilter(this);
   TreeViewFiles->OnCustomDrawItem = [this](TObject* sender, TTreeNode* node, TCustomDrawState state,
                                            bool& default_draw) {
     TreeViewFilesCustomDrawItem(sender, node, state, default_draw);
@@ -141,11 +149,51 @@ void TForm1::RestoreButtons(bool sort_on, bool download_on) {
 void TForm1::EmptyGrid() {
   std::vector<CellRow> rows = StringGrid1->Table().TakeRows();
   StringGrid1->Clear();
-  if (freeing_.valid()) freeing_.wait();
-  freeing_ = std::async(std::launch::async, [rows = std::move(rows)]() mutable {
-    std::vector<CellRow>().swap(rows);
-    threads::GiveBackFreedMemory();
-  });
+  // The window repaints meanwhile but takes no input, so no handler starts inside this one.
+  core::FreeRows(std::move(rows),
+                 [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
+
+namespace {
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr) return paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  return paths;
+}
+
+}  // namespace
+
+// A drop is taken while Open could be clicked, when the dialog would offer one of its files.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != TreeViewFiles->viewport()) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (ButtonOpen->Enabled() && OffersAny(LocalFiles(drag->mimeData()))) {
+        drag->acceptProposedAction();
+      } else {
+        drag->ignore();
+      }
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const std::vector<std::string> paths = LocalFiles(drop->mimeData());
+      if (!ButtonOpen->Enabled() || !OffersAny(paths)) {
+        drop->ignore();
+        return true;
+      }
+      drop->acceptProposedAction();
+      ChooseFiles(paths);
+      return true;
+    }
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -153,8 +201,15 @@ void TForm1::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) FormShow(this);
 }
 
+// Closed through the window manager (Alt+F4, the taskbar): the same question as the Close
+// button. While a command runs, or the question is already open, the window stays.
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (busy_) {
+  if (busy_ || asking_ || !ButtonClose->Enabled()) {
+    event->ignore();
+    return;
+  }
+  if (!Application()->Terminated()) ButtonCloseClick(ButtonClose);
+  if (!Application()->Terminated()) {
     event->ignore();
     return;
   }
@@ -193,13 +248,22 @@ void TForm1::ButtonCloseClick(TObject* /*Sender*/) {
   SetCaption(LabelAdd3, "_");
   ProcessMessages();
 
-  if (MessageDlg("Question", "Do you wish to Close the Application?", mtConfirmation, mbYesNo, 0) ==
-      mrYes) {
+  asking_ = true;
+  ProgressBar1->SetVisible(false);
+  const TModalResult answer =
+      MessageDlg("Question", "Do you wish to Close the Application?", mtConfirmation, mbYesNo, 0);
+  asking_ = false;
+  if (answer == mrYes) {
     for (TLabel* label : {LabelDatnam, LabelStart1, LabelEnd1}) SetCaption(label, "_");
     Application()->Terminate();
   }
 
   RestoreButtons(sort_was_on, /*download_on=*/false);
+}
+
+void TForm1::Tell(const std::string& text) {
+  ProgressBar1->SetVisible(false);
+  ShowMessage(text);
 }
 
 void TForm1::StringGrid1DrawCell(TObject* /*Sender*/, int32_t /*aCol*/, int32_t /*aRow*/,

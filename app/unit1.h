@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <future>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -149,6 +148,13 @@ class TForm1 : public QWidget {
   // ---- File selection and tree (unit1_files.cpp).
   void ButtonOpenClick(TObject* Sender);
   void ButtonClearListClick(TObject* Sender);
+  // Open with these paths in place of the dialog's choice (files dropped on the tree or named
+  // on the command line): the kind options' filter applies as in the dialog, and a path it
+  // would not offer is left out and named in a message.
+  void ChooseFiles(const std::vector<std::string>& paths);
+  // The files named on the command line: the kind option of the first file is checked,
+  // then they are chosen.
+  void StartWith(const std::vector<std::string>& paths);
   void TreeViewfuellen(int32_t anzf);
   // Every file's name followed by its state text.
   void TreeViewNamesWithStates();
@@ -165,12 +171,20 @@ class TForm1 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Files dropped on the tree.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   friend class CommandFrame;
 
   void BindControls();
+  // Open's steps before and after the dialog.
+  void BeginOpen();
+  void EndOpen(const std::vector<std::string>& chosen);
+  // The dialog's filter for the kind option checked.
+  std::string OpenFilter() const;
+  bool OffersAny(const std::vector<std::string>& paths) const;
   // Entries of the three file arrays and the counters as after a reset.
   void ResetWorkingState();
   // The label's new text, painted at once.
@@ -187,14 +201,16 @@ class TForm1 : public QWidget {
   // All rows and columns removed at once; the cells are freed on a worker thread, since two
   // million rows take most of a second to free, and the freed memory goes back to the system.
   void EmptyGrid();
+  // A message box; the progress bar goes first, since no work runs while it waits for OK.
+  void Tell(const std::string& text);
   // The files' states and the details of the last command (the tree's hints).
   void TakeOutcomes(const std::vector<core::FileOutcome>& outcomes);
 
   std::string output_dir_;
   // A command is running: the window must not go away under it.
   bool busy_ = false;
-  // The freeing of the rows of the last emptied grid.
-  std::future<void> freeing_;
+  // The Close question is open.
+  bool asking_ = false;
 };
 
 }  // namespace acctsort::app

@@ -3,8 +3,6 @@
 #include "download.h"
 #include "import.h"
 #include "merge.h"
-#include "parallel.h"
-#include "platform.h"
 #include "sorting.h"
 #include "unit1.h"
 
@@ -31,10 +29,14 @@ int Permille(int64_t done, int64_t total) {
 // table on other threads).
 class CommandFrame {
  public:
-  explicit CommandFrame(TForm1& form, bool known_end) : form_(form) {
+  explicit CommandFrame(TForm1& form, bool known_end, bool work_starts = true)
+      : form_(form), known_end_(known_end) {
     form_.busy_ = true;
     form_.StringGrid1->setEnabled(false);
-    form_.ProgressBar1->SetRange(0, known_end ? 1000 : 0);
+    if (work_starts) WorkStarts();
+  }
+  void WorkStarts() {
+    form_.ProgressBar1->SetRange(0, known_end_ ? 1000 : 0);
     form_.ProgressBar1->SetPosition(0);
     form_.ProgressBar1->SetVisible(true);
   }
@@ -48,11 +50,12 @@ class CommandFrame {
 
  private:
   TForm1& form_;
+  bool known_end_;
 };
 
 namespace {
 
-class ImportProgress final : public core::ImportObserver {
+class ImportProgress final : public core::FileObserver {
  public:
   explicit ImportProgress(TForm1& form, std::function<void()> lock)
       : form_(form), lock_(std::move(lock)) {}
@@ -71,7 +74,7 @@ class ImportProgress final : public core::ImportObserver {
     form_.LabelAdd3->Refresh();
   }
   void Pump() override { ProcessMessages(); }
-  void RowsPlaced(int64_t done, int64_t total) override {
+  void Progress(int64_t done, int64_t total) override {
     form_.ProgressBar1->SetPosition(Permille(done, total));
   }
 
@@ -80,7 +83,7 @@ class ImportProgress final : public core::ImportObserver {
   std::function<void()> lock_;
 };
 
-class MergeProgress final : public core::MergeObserver {
+class MergeProgress final : public core::FileObserver {
  public:
   explicit MergeProgress(TForm1& form, std::function<void()> lock)
       : form_(form), lock_(std::move(lock)) {}
@@ -96,7 +99,7 @@ class MergeProgress final : public core::MergeObserver {
   }
   void Pump() override { ProcessMessages(); }
   // Whole files done plus the share of the current one.
-  void LinesWritten(int64_t done, int64_t total) override {
+  void Progress(int64_t done, int64_t total) override {
     if (total <= 0 || form_.anzfiles1 <= 0) return;
     const int64_t files = form_.anzfiles1;
     form_.ProgressBar1->SetPosition(Permille((file_ - 1) * total + done, files * total));
@@ -113,7 +116,7 @@ class MergeProgress final : public core::MergeObserver {
 void TForm1::ButtonImpClick(TObject* /*Sender*/) {
   CommandFrame frame(*this, true);
   ListBox1->Clear();
-  EmptyGrid();
+  EmptyGrid();  // the old table is gone before the new one is read: the two never add up
   LockCommandButtons();
   SetCaption(LabelTime1, "Impl./Concatenate");
   SetCaption(LabelAdd2, "_");
@@ -123,8 +126,6 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
   SetCaption(LabelEnd1, "");
   SetCaption(LabelDatnam, "_");
   ProcessMessages();
-  // The old table is gone before the new one is read, so the two never add up.
-  threads::RunPumping([this] { freeing_.wait(); }, [] { ProcessMessages(); });
   SetCaption(LabelStart1, TimeText());
 
   // A repeated import starts afresh, from the files alone.
@@ -157,7 +158,8 @@ void TForm1::ButtonImpClick(TObject* /*Sender*/) {
 }
 
 void TForm1::ButtonSortClick(TObject* /*Sender*/) {
-  CommandFrame frame(*this, false);
+  // The bar shows once the sort field has passed its check.
+  CommandFrame frame(*this, false, false);
   const bool sort_was_on = ButtonSort->Enabled();
   ListBox1->Clear();
   LockCommandButtons();
@@ -169,6 +171,7 @@ void TForm1::ButtonSortClick(TObject* /*Sender*/) {
   const std::optional<int32_t> column = core::CheckSortField(EditSF->Text(), spalten1);
   std::string failure;
   if (column) {
+    frame.WorkStarts();
     SetCaption(LabelStart1, TimeText());
     try {
       Korr(*column);
@@ -178,8 +181,8 @@ void TForm1::ButtonSortClick(TObject* /*Sender*/) {
     }
   }
   SetCaption(LabelEnd1, TimeText());
-  if (!column) ShowMessage("No correct Parameters.");
-  if (!failure.empty()) ShowMessage("The table could not be sorted: " + failure);
+  if (!column) Tell("No correct Parameters.");
+  if (!failure.empty()) Tell("The table could not be sorted: " + failure);
   StringGrid1->Refresh();
 
   RestoreButtons(sort_was_on, /*download_on=*/true);
@@ -205,7 +208,7 @@ void TForm1::ButtonDownClick(TObject* /*Sender*/) {
   } catch (const std::exception& e) {
     result.error = e.what();
   }
-  ShowMessage(core::DownloadMessage(result));
+  Tell(core::DownloadMessage(result));
   StringGrid1->Refresh();
 
   RestoreButtons(sort_was_on, /*download_on=*/true);
@@ -238,7 +241,7 @@ void TForm1::ButtonMergeClick(TObject* /*Sender*/) {
     SetCaption(LabelEnd1, TimeText());
     LabelWait->SetVisible(false);
     SetCaption(LabelDatnam, "_");
-    ShowMessage(core::MergeMessage(result.outcome, target));
+    Tell(core::MergeMessage(result.outcome, target));
   } catch (const std::exception&) {
     LabelWait->SetVisible(false);
     SetCaption(LabelDatnam, "_");
@@ -260,7 +263,7 @@ void TForm1::SortStringGrid(TStringGrid* GenStrGrid, int32_t ThatCol) {
 }
 
 std::string TForm1::MergeTarget() const {
-  return platform::JoinPath(output_dir_, "mergefile.txt");
+  return core::MergeTargetIn(output_dir_);
 }
 
 }  // namespace acctsort::app

@@ -1,4 +1,6 @@
 // Open, Clear List and the file tree.
+#include <QFileInfo>
+#include <QSettings>
 #include <stdexcept>
 #include <string>
 
@@ -8,12 +10,8 @@
 namespace acctsort::app {
 namespace {
 
-// The text after the last folder separator, or after a drive colon ("c:name.xls").
-std::string NamePart(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
-  if (cut == std::string::npos && path.size() >= 2 && path[1] == ':') cut = 1;
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+// The folder of the files last chosen in the Open dialog, where it starts next time.
+const QString kLastFolderKey = QStringLiteral("OpenDialog/LastFolder");
 
 // The list line of a file: the last 30 bytes of "..." and its name.
 std::string ListLine(const std::string& name) {
@@ -64,26 +62,72 @@ void TForm1::TakeOutcomes(const std::vector<core::FileOutcome>& outcomes) {
 }
 
 void TForm1::ButtonOpenClick(TObject* /*Sender*/) {
+  BeginOpen();
+  QSettings settings;
+  OpenDialog1->SetInitialDir(settings.value(kLastFolderKey).toString().toStdString());
+  std::vector<std::string> chosen;
+  if (OpenDialog1->Execute()) {
+    chosen = OpenDialog1->Files();
+    const QString folder = QFileInfo(QString::fromStdString(chosen.front())).absolutePath();
+    settings.setValue(kLastFolderKey, folder);
+  }
+  EndOpen(chosen);
+}
+
+void TForm1::ChooseFiles(const std::vector<std::string>& paths) {
+  BeginOpen();
+  std::vector<std::string> offered;
+  std::string refused;
+  for (const std::string& path : paths) {
+    if (OpenDialog1->Offers(path)) {
+      offered.push_back(path);
+    } else {
+      refused += (refused.empty() ? "" : ", ") + core::FileNamePart(path);
+    }
+  }
+  EndOpen(offered);
+  if (!refused.empty()) {
+    const std::string kind = RB2->Checked() ? RB2->Caption() : RB1->Caption();
+    Tell("Not taken, not a file of the kind chosen (" + kind + "): " + refused);
+  }
+}
+
+void TForm1::StartWith(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  const bool csv = FilterOffers("CSV Files|*.csv", paths.front());
+  RB1->SetChecked(!csv);
+  RB2->SetChecked(csv);
+  ChooseFiles(paths);
+}
+
+bool TForm1::OffersAny(const std::vector<std::string>& paths) const {
+  for (const std::string& path : paths)
+    if (FilterOffers(OpenFilter(), path)) return true;
+  return false;
+}
+
+std::string TForm1::OpenFilter() const {
+  return RB2->Checked() ? "CSV Files|*.csv" : "Excel Files|*.xls*";
+}
+
+void TForm1::BeginOpen() {
   ListBox1->Clear();
   SetEnabled(ButtonDown, false);
   SetEnabled(ButtonMerge, false);
   ButtonClearListClick(ButtonClearList);
   for (TLabel* label : {LabelDatnam, LabelAdd2, LabelAdd3}) SetCaption(label, "_");
   LockFileAndSortButtons();
-
-  OpenDialog1->SetFilter(RB2->Checked() ? "CSV Files|*.csv" : "Excel Files|*.xls*");
+  OpenDialog1->SetFilter(OpenFilter());
   OpenDialog1->SetOptions(OpenDialog1->Options() + ofAllowMultiSelect + ofNoChangeDir);
-  size_t dropped = 0;
-  if (OpenDialog1->Execute()) {
-    const std::vector<std::string>& chosen = OpenDialog1->Files();
-    const size_t taken = std::min(chosen.size(), static_cast<size_t>(kMaxFiles));
-    dropped = chosen.size() - taken;
-    for (size_t k = 0; k < taken; ++k) {
-      const SelectedFile& file = this->files.Add(chosen[k], NamePart(chosen[k]));
-      ListBoxFiles->Add(ListLine(file.name));
-    }
-    anzfiles1 = static_cast<int32_t>(taken);
+}
+
+void TForm1::EndOpen(const std::vector<std::string>& chosen) {
+  const size_t taken = std::min(chosen.size(), static_cast<size_t>(kMaxFiles));
+  for (size_t k = 0; k < taken; ++k) {
+    const SelectedFile& file = this->files.Add(chosen[k], core::FileNamePart(chosen[k]));
+    ListBoxFiles->Add(ListLine(file.name));
   }
+  anzfiles1 = static_cast<int32_t>(taken);
 
   TreeViewFiles->Items().Clear();
   TreeViewfuellen(anzfiles1);
@@ -92,9 +136,9 @@ void TForm1::ButtonOpenClick(TObject* /*Sender*/) {
     SetEnabled(ButtonImp, true);
     SetEnabled(ButtonMerge, true);
   }
-  if (dropped > 0) {
-    ShowMessage("Only the first " + std::to_string(kMaxFiles) + " files are used; the other " +
-                std::to_string(dropped) + " were left out.");
+  if (chosen.size() > taken) {
+    Tell("Only the first " + std::to_string(kMaxFiles) + " files are used; the other " +
+         std::to_string(chosen.size() - taken) + " were left out.");
   }
 }
 

@@ -23,30 +23,6 @@ constexpr const char* kUsage =
     "output written; 1 written but some file could not be read; 2 bad usage, an incorrect\n"
     "sort field, or nothing written.\n";
 
-int Usage(const char* problem) {
-  std::fprintf(stderr, "acctsort import: %s (see acctsort import --help)\n", problem);
-  return 2;
-}
-
-class Progress : public core::ImportObserver {
- public:
-  explicit Progress(size_t files) : files_(files) {}
-  void FileStarting(int32_t k, std::string_view name) override {
-    name_ = std::string(name);
-    line_.Show("reading " + std::to_string(k) + "/" + std::to_string(files_) + " " + name_, true);
-  }
-  void RowsPlaced(int64_t done, int64_t) override {
-    line_.Show("reading " + name_ + ", " + std::to_string(done) + " rows placed");
-  }
-  void Done() { line_.Finish(); }
-  ProgressLine& Line() { return line_; }
-
- private:
-  size_t files_;
-  std::string name_;
-  ProgressLine line_;
-};
-
 // The table outlives the command: the program ends right after it (see Run's caller), and
 // handing two million rows back one by one would take most of a second. Called again in the
 // same process (the tests), the earlier table is freed; the last one goes at a normal exit.
@@ -63,7 +39,7 @@ int RunImport(Args args) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (!parsed.error.empty()) return Usage(parsed.error.c_str());
+  if (!parsed.error.empty()) return UsageError("import", parsed.error);
   const std::vector<std::string>& files = parsed.files;
   const bool sort = parsed.Has("--sort");
   const std::string sort_field = parsed.Value("--sort");
@@ -73,7 +49,7 @@ int RunImport(Args args) {
     return 2;
   }
 
-  Progress progress(files.size());
+  FileProgress progress("reading", files.size(), "rows placed");
   core::ImportedTable imported = core::ImportFiles(files, progress);
   progress.Done();
   PrintFileLines(files, imported.files);

@@ -7,7 +7,6 @@
 #include "download.h"
 #include "file_args.h"
 #include "merge.h"
-#include "platform.h"
 #include "terminal.h"
 
 namespace acctsort::cli {
@@ -22,26 +21,6 @@ constexpr const char* kUsage =
     "output written; 1 written but some file could not be read; 2 bad usage, fewer than two\n"
     "files, or nothing written.\n";
 
-int Usage(const char* problem) {
-  std::fprintf(stderr, "acctsort merge: %s (see acctsort merge --help)\n", problem);
-  return 2;
-}
-
-class Progress : public core::MergeObserver {
- public:
-  explicit Progress(size_t files) : files_(files) {}
-  void FileStarting(int32_t i, std::string_view name) override {
-    line_.Show(
-        "merging " + std::to_string(i) + "/" + std::to_string(files_) + " " + std::string(name),
-        true);
-  }
-  void Done() { line_.Finish(); }
-
- private:
-  size_t files_;
-  ProgressLine line_;
-};
-
 }  // namespace
 
 int RunMerge(Args args) {
@@ -50,16 +29,15 @@ int RunMerge(Args args) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (!parsed.error.empty()) return Usage(parsed.error.c_str());
+  if (!parsed.error.empty()) return UsageError("merge", parsed.error);
   const std::vector<std::string>& files = parsed.files;
   const std::string output = parsed.Value("--output"), output_dir = parsed.Value("--output-dir");
   const std::string target =
       !output.empty()
           ? output
-          : platform::JoinPath(output_dir.empty() ? core::DefaultOutputDir() : output_dir,
-                               "mergefile.txt");
+          : core::MergeTargetIn(output_dir.empty() ? core::DefaultOutputDir() : output_dir);
 
-  Progress progress(files.size());
+  FileProgress progress("merging", files.size());
   const core::MergeResult result = core::MergeFiles(files, target, progress);
   progress.Done();
   if (result.outcome == core::MergeOutcome::kRefused) {

@@ -49,4 +49,20 @@ void PrintFileLines(const std::vector<std::string>& files,
   }
 }
 
+int UsageError(std::string_view command, std::string_view problem) {
+  std::fprintf(stderr, "acctsort %.*s: %.*s (see acctsort %.*s --help)\n",
+               static_cast<int>(command.size()), command.data(), static_cast<int>(problem.size()),
+               problem.data(), static_cast<int>(command.size()), command.data());
+  return 2;
+}
+
+void FileProgress::FileStarting(int32_t k, std::string_view name) {
+  name_ = std::string(name);
+  line_.Show(verb_ + " " + std::to_string(k) + "/" + std::to_string(files_) + " " + name_, true);
+}
+
+void FileProgress::Progress(int64_t done, int64_t) {
+  if (!unit_.empty()) line_.Show(verb_ + " " + name_ + ", " + std::to_string(done) + " " + unit_);
+}
+
 }  // namespace acctsort::cli

@@ -2,11 +2,18 @@
 # window starts from the desktop's menu. `cmake --install build` installs; `cpack` in the
 # build folder makes the .deb.
 include(GNUInstallDirs)
+# An installed program carries no debug information (it stays in the build tree): every
+# install but a Debug one is stripped, as `cmake --install --strip` would do.
+install(CODE "if(NOT CMAKE_INSTALL_CONFIG_NAME STREQUAL \"Debug\")
+  set(CMAKE_INSTALL_DO_STRIP TRUE)
+endif()")
 install(TARGETS acctsort RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/app/desktop/acctsort.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/app/desktop/acctsort.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/app/desktop/copyright
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/acctsort)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME acctsort)

@@ -19,8 +19,11 @@ std::string ColumnsLeftOutNote(int32_t columns) {
 }
 
 std::string FileNamePart(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  size_t cut = path.find_last_of("/\\");
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (cut == std::string_view::npos && path.size() >= 2 && letter(path[0]) && path[1] == ':')
+    cut = 1;
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
 std::string_view TrimPath(std::string_view path) {

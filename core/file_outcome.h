@@ -36,7 +36,8 @@ struct FileOutcome {
 std::string ColumnsLeftOutNote(int32_t columns);
 inline constexpr std::string_view kHeadingDiffersNote = "heading differs from the first file's";
 
-// The file-name part of a path ('/' and '\' both separate folders).
+// The file-name part of a path: the text after the last folder separator ('/' or '\') or
+// after a drive's colon ("c:in.xlsx").
 std::string FileNamePart(std::string_view path);
 // The path without leading and trailing blanks and control characters.
 std::string_view TrimPath(std::string_view path);

@@ -9,85 +9,26 @@
 namespace acctsort::core {
 namespace {
 
-// One file read completely, ready for placement.
-struct ReadFile {
-  bool ok = false;
-  std::string reason;
-  std::vector<std::string> notes;
-  int32_t columns = 0;        // C
-  std::vector<CellRow> rows;  // sheet rows 1..R as table rows: column 0 empty, then C cells
-};
-
-std::string Describe(const std::exception& e) {
-  if (auto* wb = dynamic_cast<const workbook::WorkbookError*>(&e)) return wb->Reason();
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
-  return e.what();
-}
-
-// Rows 1..U are cleaned here, on the reader's threads, since every one of them ends up inside
-// the cleaning bound; a row that is clean already (the usual case) stays as it is. The row
-// below the used range is left as read and cleaned after placement, where the bound decides.
-void CleanGridRow(CellRow& row, std::vector<std::string_view>& cells,
-                  std::vector<std::string>& cleaned) {
-  if (CellsClean(row, 1)) return;
-  const uint32_t n = row.Size();
-  uint32_t first = 1;
-  while (first < n && IsClean(row.Cell(first))) ++first;
-  if (first >= n) return;
-  cells.assign(n, std::string_view());
-  if (cleaned.size() < n) cleaned.resize(n);
-  for (uint32_t c = 1; c < n; ++c) {
-    std::string_view text = row.Cell(c);
-    if (c >= first && CleanInto(text, cleaned[c])) text = cleaned[c];
-    cells[c] = text;
-  }
-  row = CellRow(cells);
-}
-
-ReadFile ReadOne(const std::string& path, const ApplicationFactory& factory, bool clean,
-                 unsigned threads) {
-  ReadFile result;
-  try {
-    std::unique_ptr<workbook::Application> app =
-        factory ? factory() : workbook::CreateApplication();
-    app->SetColumnCap(kMaxDataColumns);  // the rest would only be read to be dropped
-    app->Open(std::string(TrimPath(path)));
-    workbook::Worksheet& sheet = app->Worksheets(1);
-    const int32_t used_rows = sheet.UsedRangeRows();
-    const int32_t used_cols = sheet.UsedRangeColumns();
-    if (used_cols <= 0) throw std::runtime_error("the used range has no columns");
-    if (used_rows < 1) throw std::runtime_error("the used range has no rows");
-    result.columns = std::min(used_cols, kMaxDataColumns);
-    result.notes = sheet.Notes();
-    if (const std::string note = ColumnsLeftOutNote(used_cols); !note.empty())
-      result.notes.push_back(note);
-    const int32_t rows = used_rows + 1;  // one row beyond the used range, as the reader visits
-    // Rows are handed over one after another (the reader need not be thread-safe), sheet
-    // column k as grid column k, then cleaned in slices side by side.
-    result.rows.resize(static_cast<size_t>(rows));
-    for (int32_t y = 1; y <= rows; ++y)
-      result.rows[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, result.columns, 1);
-    app->Close();
-    app.reset();
-    if (clean) {
-      // Clean rows allocate nothing, so every core given may take part.
-      const size_t used = result.rows.size() - 1;
-      threads::ParallelFor(used, threads::WorkerCount(threads, used / 8192), [&](size_t begin, size_t end) {
-        std::vector<std::string_view> cells;
-        std::vector<std::string> cleaned;
-        for (size_t i = begin; i < end; ++i) CleanGridRow(result.rows[i], cells, cleaned);
-      });
-    }
-    result.ok = true;
-  } catch (const std::exception& e) {
-    result = ReadFile{};
-    result.reason = Describe(e);
-    if (result.reason.empty()) result.reason = "read failed";
-  } catch (...) {
-    result = ReadFile{};
-    result.reason = "read failed";
-  }
-  return result;
+// Sheet rows 1..R, R = U + 1 (the row below the used range, as the reader visits it), as
+// table rows: column 0 empty, then C cells.
+FirstSheet ReadOne(const std::string& path, const ApplicationFactory& factory, bool clean,
+                   unsigned threads) {
+  SheetReading how;
+  how.create_application = factory;
+  how.row_below = true;
+  return ReadFirstSheet(path, how, [&](FirstSheet& sheet) {
+    if (sheet.used_columns <= 0) throw std::runtime_error("the used range has no columns");
+    if (sheet.used_rows < 1) throw std::runtime_error("the used range has no rows");
+    if (!clean) return;
+    // Rows 1..U are cleaned here, since every one of them ends up inside the cleaning bound;
+    // the row below the used range is left as read and cleaned after placement, where the
+    // bound decides. Cleaning allocates nothing, so every core given may take part.
+    const size_t used = sheet.rows.size() - 1;
+    threads::ParallelFor(used, threads::WorkerCount(threads, used / 8192),
+                         [&](size_t begin, size_t end) {
+                           CleanRows(std::span(sheet.rows).subspan(begin, end - begin), 1);
+                         });
+  });
 }
 
 // The heading cells of a row, trailing empty ones left out, for comparing headings.
@@ -102,7 +43,12 @@ std::vector<std::string_view> HeadingCells(const CellRow& row) {
 
 void FreeRows(std::vector<CellRow> rows, const std::function<void()>& pump) {
   if (rows.size() < 65536) return;  // freed here, at once
-  threads::RunPumping([&rows] { std::vector<CellRow>().swap(rows); }, pump);
+  threads::RunPumping(
+      [&rows] {
+        std::vector<CellRow>().swap(rows);
+        threads::GiveBackFreedMemory();
+      },
+      pump);
 }
 
 int32_t NumberColumns(CellTable& table) {
@@ -111,7 +57,7 @@ int32_t NumberColumns(CellTable& table) {
   return columns;
 }
 
-ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& observer,
+ImportedTable ImportFiles(std::span<const std::string> paths, FileObserver& observer,
                           const ImportOptions& options) {
   ImportedTable result;
   result.files.resize(paths.size());
@@ -119,7 +65,7 @@ ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& ob
   const unsigned threads = threads::WorkerCount(options.threads, paths.size());
   // The readers' own parts share the one pool with them.
   const unsigned inner = threads::ThreadBudget();
-  threads::ReadAhead<ReadFile> reader(paths.size(), threads, [&](size_t i) {
+  threads::ReadAhead<FirstSheet> reader(paths.size(), threads, [&](size_t i) {
     return ReadOne(paths[i], options.create_application, clean, inner);
   });
   const std::function<void()> pump = [&observer] { observer.Pump(); };
@@ -135,16 +81,14 @@ ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& ob
     observer.Pump();
     observer.FileStarting(index, FileNamePart(paths[i]));
     observer.Pump();
-    ReadFile file = reader.Take(i, pump);
+    FirstSheet file = reader.Take(i, pump);
     FileOutcome& outcome = result.files[i];
     outcome.rows_so_far = startpos;
     const int32_t r = static_cast<int32_t>(file.rows.size());
     const int32_t np = startpos;
-    if (file.ok && int64_t{r} + np + k + 3 > INT32_MAX) {
-      file.ok = false;
+    if (file.Ok() && int64_t{r} + np + k + 3 > INT32_MAX)
       file.reason = "the table would have more rows than a grid can hold";
-    }
-    if (!file.ok) {
+    if (!file.Ok()) {
       outcome.ok = false;
       outcome.reason = std::move(file.reason);
       observer.FileDone(index, outcome);
@@ -175,7 +119,7 @@ ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& ob
         }
       });
       rows_placed += static_cast<int64_t>(count);
-      if (to < r) observer.RowsPlaced(rows_placed, rows_total);
+      if (to < r) observer.Progress(rows_placed, rows_total);
     }
     rows_below.push_back(r + np + k);
     file.rows = {};
@@ -183,7 +127,7 @@ ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& ob
     startpos = np + added;
     outcome.rows_added = added;
     outcome.rows_so_far = startpos;
-    observer.RowsPlaced(rows_placed, rows_total);
+    observer.Progress(rows_placed, rows_total);
     observer.FileDone(index, outcome);
   }
   result.files_read = k;

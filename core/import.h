@@ -21,24 +21,9 @@
 
 #include "cell_table.h"
 #include "file_outcome.h"
-#include "workbook.h"
+#include "first_sheet.h"
 
 namespace acctsort::core {
-
-// Calls come on the thread that runs ImportFiles only.
-class ImportObserver {
- public:
-  virtual ~ImportObserver() = default;
-  // File k (1-based) is next to be placed; `name` is its file-name part.
-  virtual void FileStarting(int32_t /*k*/, std::string_view /*name*/) {}
-  virtual void FileDone(int32_t /*k*/, const FileOutcome& /*outcome*/) {}
-  // Every ~50 ms while waiting for a reader, and between placement steps.
-  virtual void Pump() {}
-  // Rows placed so far out of the rows of all files read so far.
-  virtual void RowsPlaced(int64_t /*done*/, int64_t /*total*/) {}
-};
-
-using ApplicationFactory = std::function<std::unique_ptr<workbook::Application>()>;
 
 struct ImportOptions {
   // Readers working at once; 0 = as many as the thread budget allows, at most one per file.
@@ -58,14 +43,15 @@ struct ImportedTable {
   bool AllOk() const { return files_read == static_cast<int32_t>(files.size()); }
 };
 
-ImportedTable ImportFiles(std::span<const std::string> paths, ImportObserver& observer,
+ImportedTable ImportFiles(std::span<const std::string> paths, FileObserver& observer,
                           const ImportOptions& options = {});
 
 // Column numbering: data columns = ColCount - 1, at most 50; row 1 gets "1".."N". Returns N.
 int32_t NumberColumns(CellTable& table);
 
-// Frees the rows on a worker thread (two million take most of a second), calling `pump` about
-// every 50 ms on this thread; small sets are freed here at once.
+// Frees the rows on a worker thread (two million take most of a second) and hands the memory
+// back to the system, calling `pump` about every 50 ms on this thread; small sets are freed
+// here at once.
 void FreeRows(std::vector<CellRow> rows, const std::function<void()>& pump = {});
 
 }  // namespace acctsort::core

@@ -25,12 +25,6 @@ struct MergedWorkbook {
   int64_t count = 0;
 };
 
-std::string Describe(const std::exception& e) {
-  if (auto* wb = dynamic_cast<const workbook::WorkbookError*>(&e)) return wb->Reason();
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
-  return e.what();
-}
-
 void AppendLine(const CellRow& row, int32_t cols, std::string& text, std::string& scratch) {
   for (int32_t x = 1; x <= cols; ++x) {
     const std::string_view cell = row.Cell(static_cast<uint32_t>(x));
@@ -40,28 +34,17 @@ void AppendLine(const CellRow& row, int32_t cols, std::string& text, std::string
   text.append("\r\n");
 }
 
-// Reads a whole workbook on a reader thread; the lines are built in slices side by side.
-// Any failure leaves no lines.
+// Reads a whole workbook on a reader thread, rows 1..min(R, kMergeMaxRows); the lines are
+// built in slices side by side. Any failure leaves no lines.
 MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& factory,
                             unsigned threads) {
   MergedWorkbook result;
-  std::unique_ptr<workbook::Application> app;
-  try {
-    app = factory ? factory() : workbook::CreateApplication();
-    app->SetColumnCap(kMaxDataColumns);  // the rest would only be read to be dropped
-    app->Open(std::string(TrimPath(path)));
-    workbook::Worksheet& sheet = app->Worksheets(1);
-    const int32_t rows = std::max(0, std::min(sheet.UsedRangeRows(), kMergeMaxRows));
-    const int32_t used_cols = sheet.UsedRangeColumns();
-    const int32_t cols = std::max(0, std::min(used_cols, kMaxDataColumns));
-    result.notes = sheet.Notes();
-    if (const std::string note = ColumnsLeftOutNote(used_cols); !note.empty())
-      result.notes.push_back(note);
-    // Rows are handed over one after another: the reader need not be thread-safe. Cell k is
-    // column k, as the in-process reader stores them.
-    std::vector<CellRow> taken(static_cast<size_t>(rows));
-    for (int32_t y = 1; y <= rows; ++y)
-      taken[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, cols, 1);
+  SheetReading how;
+  how.create_application = factory;
+  how.row_cap = kMergeMaxRows;
+  how.close_may_fail = true;
+  FirstSheet sheet = ReadFirstSheet(path, how, [&](FirstSheet& read) {
+    std::vector<CellRow>& taken = read.rows;
     constexpr size_t kSlice = 16384;
     result.lines.resize((taken.size() + kSlice - 1) / kSlice);
     threads::ParallelFor(result.lines.size(),
@@ -71,27 +54,20 @@ MergedWorkbook ReadWorkbook(const std::string& path, const ApplicationFactory& f
                            for (size_t s = begin; s < end; ++s) {
                              const size_t last = std::min(taken.size(), (s + 1) * kSlice);
                              for (size_t y = s * kSlice; y < last; ++y) {
-                               AppendLine(taken[y], cols, result.lines[s], scratch);
+                               AppendLine(taken[y], read.columns, result.lines[s], scratch);
                                taken[y] = CellRow();
                              }
                            }
                          });
-    result.count = rows;
-    result.ok = true;
-  } catch (const std::exception& e) {
+    result.count = static_cast<int64_t>(taken.size());
+  });
+  if (!sheet.Ok()) {
     result = MergedWorkbook{};
-    result.reason = Describe(e);
-    if (result.reason.empty()) result.reason = "read failed";
-  } catch (...) {
-    result = MergedWorkbook{};
-    result.reason = "read failed";
+    result.reason = std::move(sheet.reason);
+    return result;
   }
-  if (app) {
-    try {
-      app->Close();  // a failing close does not matter here
-    } catch (...) {
-    }
-  }
+  result.ok = true;
+  result.notes = std::move(sheet.notes);
   return result;
 }
 
@@ -151,7 +127,7 @@ bool MergeResult::AllOk() const {
 }
 
 MergeResult MergeFiles(std::span<const std::string> source_files, const std::string& target_file,
-                       MergeObserver& observer, const MergeOptions& options) {
+                       FileObserver& observer, const MergeOptions& options) {
   MergeResult result;
   if (source_files.size() < 2) {
     result.outcome = MergeOutcome::kRefused;
@@ -178,7 +154,7 @@ MergeResult MergeFiles(std::span<const std::string> source_files, const std::str
       target.Append(workbook.lines);
       file.lines = workbook.count;
       file.notes = std::move(workbook.notes);
-      observer.LinesWritten(workbook.count, workbook.count);
+      observer.Progress(workbook.count, workbook.count);
     } else {
       file.ok = false;
       file.reason = std::move(workbook.reason);
@@ -192,6 +168,10 @@ MergeResult MergeFiles(std::span<const std::string> source_files, const std::str
     result.save_error = target.Error();
   }
   return result;
+}
+
+std::string MergeTargetIn(const std::string& dir) {
+  return platform::JoinPath(dir, kMergeFileName);
 }
 
 std::string MergeMessage(MergeOutcome outcome, const std::string& target) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "file_outcome.h"
-#include "import.h"
+#include "first_sheet.h"
 
 namespace acctsort::core {
 
@@ -24,19 +24,6 @@ enum class MergeOutcome {
   kSuccess,     // "Merging was successful in TARGET."
   kRefused,     // fewer than two files: nothing read, the target untouched
   kSaveFailed,  // the target could not be written (all workbooks were still read)
-};
-
-// Calls come on the thread that runs MergeFiles only.
-class MergeObserver {
- public:
-  virtual ~MergeObserver() = default;
-  // Workbook i (1-based) is next; `name` is its file-name part.
-  virtual void FileStarting(int32_t /*i*/, std::string_view /*name*/) {}
-  virtual void FileDone(int32_t /*i*/, const FileOutcome& /*outcome*/) {}
-  // Every ~50 ms while waiting for a reader, and between workbooks.
-  virtual void Pump() {}
-  // Lines written of the current workbook, out of its R.
-  virtual void LinesWritten(int64_t /*done*/, int64_t /*total*/) {}
 };
 
 struct MergeOptions {
@@ -52,7 +39,11 @@ struct MergeResult {
 };
 
 MergeResult MergeFiles(std::span<const std::string> source_files, const std::string& target_file,
-                       MergeObserver& observer, const MergeOptions& options = {});
+                       FileObserver& observer, const MergeOptions& options = {});
+
+inline constexpr std::string_view kMergeFileName = "mergefile.txt";
+// The merge's target in folder `dir`: DIR/mergefile.txt, joined as platform::JoinPath joins.
+std::string MergeTargetIn(const std::string& dir);
 
 // The window's message for an outcome; `target` is the path named on success.
 std::string MergeMessage(MergeOutcome outcome, const std::string& target);

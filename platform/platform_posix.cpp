@@ -35,7 +35,8 @@ std::string DefaultOutputDir() {
 }
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (!path.empty() && path.back() != '/') path += '/';
+  // A trailing '\\' is taken as typed for Windows, as the window's folders may be.
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   return path.append(name);
 }
 

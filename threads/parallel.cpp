@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -71,6 +72,20 @@ class Pool {
     return true;
   }
 
+  // A thread of its own (OwnThread) runs: one worker fewer meanwhile.
+  void Reserve() {
+    std::lock_guard lock(mutex_);
+    ++reserved_;
+  }
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      --reserved_;
+    }
+    slot_.notify_all();
+    work_.notify_one();
+  }
+
   void Lend() {
     {
       std::lock_guard lock(mutex_);
@@ -89,7 +104,8 @@ class Pool {
 
  private:
   // The caller of a wait takes part, so no more than one worker fewer than the budget run at
-  // once (but one at least), and one more for every thread that waits idle.
+  // once (but one at least), one more for every thread that waits idle, and one fewer for
+  // every thread of its own.
   Pool() { Start(); }
 
   // The workers that can be had: a system out of threads or memory may give fewer, or none.
@@ -97,6 +113,7 @@ class Pool {
     pid_ = platform::ProcessId();
     running_ = 0;
     lent_ = 0;
+    reserved_ = 0;
     const unsigned workers = ThreadBudget();
     try {
       for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Loop(); });
@@ -104,8 +121,8 @@ class Pool {
     }
   }
   size_t Limit() const {
-    const size_t base = std::max<size_t>(1, ThreadBudget() - 1);
-    return std::min(threads_.size(), base + lent_);
+    const size_t base = std::max<size_t>(1, ThreadBudget() - 1) + lent_;
+    return std::min(threads_.size(), std::max<size_t>(1, base > reserved_ ? base - reserved_ : 0));
   }
 
   // A forked child has this thread only: the workers, and the state of the locks they used,
@@ -153,8 +170,9 @@ class Pool {
   std::condition_variable slot_;  // a worker back from an idle wait waits here for its turn
   std::deque<Task> queue_;
   bool stop_ = false;
-  size_t running_ = 0;  // workers running a task
-  size_t lent_ = 0;     // threads waiting idle (IdleWait)
+  size_t running_ = 0;   // workers running a task
+  size_t lent_ = 0;      // threads waiting idle (IdleWait)
+  size_t reserved_ = 0;  // threads of their own running (OwnThread)
   std::vector<std::thread> threads_;
   int pid_ = 0;
 };
@@ -190,6 +208,45 @@ IdleWait::IdleWait() {
 
 IdleWait::~IdleWait() {
   Pool::Get().TakeBack();
+}
+
+struct OwnThread::State {
+  std::function<void()> work;
+  std::exception_ptr error;
+  std::thread thread;
+};
+
+OwnThread::OwnThread(std::function<void()> work) : state_(std::make_unique<State>()) {
+  state_->work = std::move(work);
+  State& state = *state_;
+  Pool::Get().Reserve();
+  try {
+    state.thread = std::thread([&state] {
+      try {
+        state.work();
+      } catch (...) {
+        state.error = std::current_exception();
+      }
+      Pool::Get().Release();
+    });
+  } catch (const std::system_error&) {
+    Pool::Get().Release();
+    try {
+      state.work();
+    } catch (...) {
+      state.error = std::current_exception();
+    }
+  }
+}
+
+OwnThread::~OwnThread() {
+  if (state_->thread.joinable()) state_->thread.join();
+}
+
+void OwnThread::Join() {
+  if (state_->thread.joinable()) state_->thread.join();
+  if (std::exception_ptr error = std::exchange(state_->error, nullptr))
+    std::rethrow_exception(error);
 }
 
 TaskGroup::TaskGroup() : state_(std::make_shared<State>()) {}

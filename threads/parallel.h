@@ -41,6 +41,25 @@ class IdleWait {
   IdleWait& operator=(const IdleWait&) = delete;
 };
 
+// Runs `work` at once on a thread of its own instead of queueing it: for a producer that tasks
+// on the pool wait for, which must not wait in the queue behind them (the shared strings the
+// pieces of a sheet look up). While it runs it takes one share of the budget: the pool runs one
+// worker fewer. When no thread can be had, `work` runs here before the constructor returns.
+// Join() waits for it and rethrows what it threw; the destructor joins too (and drops that).
+class OwnThread {
+ public:
+  explicit OwnThread(std::function<void()> work);
+  ~OwnThread();
+  OwnThread(const OwnThread&) = delete;
+  OwnThread& operator=(const OwnThread&) = delete;
+  void Join();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
 // Tasks run on the pool; Wait() returns when all have run, and rethrows the first exception
 // one of them threw. The destructor waits too (and drops the exception).
 class TaskGroup {

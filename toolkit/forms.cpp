@@ -1,10 +1,10 @@
 #include "forms.h"
 
 #include <QFile>
-#include <QUiLoader>
 #include <QWidget>
 #include <algorithm>
 
+#include "form_reader.h"
 #include "types.h"
 
 namespace acctsort::toolkit {
@@ -22,44 +22,13 @@ const TClassEntry* Find(const std::string& name) {
   return nullptr;
 }
 
-// Creates registered classes by name and, when a host is given, puts the form's root there.
-class FormLoader : public QUiLoader {
- public:
-  explicit FormLoader(QWidget* host) : host_(host) {}
-
-  QWidget* createWidget(const QString& class_name, QWidget* parent, const QString& name) override {
-    if (host_ != nullptr && parent == nullptr && !root_done_) {
-      root_done_ = true;
-      host_->setObjectName(name);
-      return host_;
-    }
-    root_done_ = true;
-    if (const TClassEntry* entry = Find(class_name.toStdString())) {
-      QWidget* widget = entry->create(parent);
-      widget->setObjectName(name);
-      return widget;
-    }
-    return QUiLoader::createWidget(class_name, parent, name);
-  }
-
- private:
-  QWidget* host_;
-  bool root_done_ = false;
-};
-
 QWidget* Load(QWidget* host, const QString& path, QWidget* parent) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     throw Exception("Cannot open form " + path.toStdString() + ": " +
                     file.errorString().toStdString());
   }
-  FormLoader loader(host);
-  QWidget* root = loader.load(&file, parent);
-  if (root == nullptr) {
-    throw Exception("Cannot load form " + path.toStdString() + ": " +
-                    loader.errorString().toStdString());
-  }
-  return root;
+  return ReadForm(file, path, host, parent);
 }
 
 }  // namespace

@@ -8,51 +8,41 @@
 
 #include "csv_export.h"
 #include "grid_drag.h"
+#include "set_text.h"
 
 namespace acctsort::toolkit {
 namespace {
 
-constexpr std::array<const char*, 15> kOptionNames{
-    "goFixedVertLine",     "goFixedHorzLine", "goVertLine",    "goHorzLine",     "goRangeSelect",
-    "goDrawFocusSelected", "goRowSizing",     "goColSizing",   "goEditing",      "goTabs",
-    "goAlwaysShowEditor",  "goThumbTracking", "goAutoAddRows", "goSmoothScroll", "goRowHighlight"};
+constexpr SetMemberName<TGridOption> kOptionNames[] = {
+    {"goFixedVertLine", goFixedVertLine},
+    {"goFixedHorzLine", goFixedHorzLine},
+    {"goVertLine", goVertLine},
+    {"goHorzLine", goHorzLine},
+    {"goRangeSelect", goRangeSelect},
+    {"goDrawFocusSelected", goDrawFocusSelected},
+    {"goRowSizing", goRowSizing},
+    {"goColSizing", goColSizing},
+    {"goEditing", goEditing},
+    {"goTabs", goTabs},
+    {"goAlwaysShowEditor", goAlwaysShowEditor},
+    {"goThumbTracking", goThumbTracking},
+    {"goAutoAddRows", goAutoAddRows},
+    {"goSmoothScroll", goSmoothScroll},
+    {"goRowHighlight", goRowHighlight},
+};
 
 constexpr std::array<const char*, 4> kAdvanceNames{"aaNone", "aaDown", "aaRight", "aaLeft"};
-
-std::string Trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(first, last - first + 1));
-}
 
 }  // namespace
 
 TGridOptions StringToGridOptions(const std::string& text) {
-  TGridOptions options;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of(",|", start);
-    if (end == std::string::npos) end = text.size();
-    const std::string name = Trimmed(std::string_view(text).substr(start, end - start));
-    if (!name.empty()) {
-      auto it = std::find(kOptionNames.begin(), kOptionNames.end(), name);
-      if (it == kOptionNames.end()) throw EConvertError("Unknown grid option \"" + name + "\"");
-      options.Include(static_cast<TGridOption>(it - kOptionNames.begin()));
-    }
-    start = end + 1;
-  }
-  return options;
+  return SetFromText<TGridOption>(text, kOptionNames, [](const std::string& name) {
+    return "Unknown grid option \"" + name + "\"";
+  });
 }
 
 std::string GridOptionsToString(TGridOptions options) {
-  std::string text;
-  for (size_t i = 0; i < kOptionNames.size(); ++i) {
-    if (!options.Contains(static_cast<TGridOption>(i))) continue;
-    if (!text.empty()) text += ',';
-    text += kOptionNames[i];
-  }
-  return text;
+  return SetToText<TGridOption>(options, kOptionNames);
 }
 
 // ---- TGridRowStrings
@@ -247,7 +237,7 @@ QString TStringGrid::TabAdvanceText() const {
 }
 
 void TStringGrid::SetTabAdvanceText(const QString& text) {
-  const std::string name = Trimmed(text.toStdString());
+  const std::string name(Trimmed(text.toStdString()));
   auto it = std::find(kAdvanceNames.begin(), kAdvanceNames.end(), name);
   if (it == kAdvanceNames.end()) {
     qWarning("%s: unknown advance \"%s\"", qPrintable(objectName()), name.c_str());

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #ifdef __SSE2__
@@ -13,6 +15,7 @@
 #endif
 
 #include "parallel.h"
+#include "segmented_scan.h"
 #include "text_encoding.h"
 
 namespace acctsort::workbook {
@@ -37,25 +40,36 @@ class RecordParser {
   }
 
   // Parses records from `pos` (a record start) while they start before `limit`; returns the
-  // start of the next record.
-  size_t Parse(size_t pos, size_t limit, std::vector<CellRow>& rows) {
+  // start of the next record. More than `max_rows` rows in `rows` fail the file. `all_rows`
+  // counts the rows of all pieces parsed at once: once there are more than the sheet may
+  // have, this piece stops early (Stopped), for one thread to go on from there.
+  size_t Parse(size_t pos, size_t limit, std::vector<CellRow>& rows, size_t max_rows,
+               std::atomic<size_t>* all_rows, const SheetData& sheet) {
     const size_t size = text_.size();
     while (pos < limit && pos < size) {
       pos = ParseRecord(pos);
-      size_t cells = fields_.size();
-      if (cells > kMaxSheetColumns + 1) {
-        too_wide_ = true;
-        cells = kMaxSheetColumns + 1;
-      }
-      if (fields_.size() > keep_ + 1) {
-        // The used range ends at the last non-empty field, kept or not.
-        while (cells > keep_ + 1 && fields_[cells - 1].empty()) --cells;
-        widest_ = std::max(widest_, static_cast<uint32_t>(cells));
-        fields_.resize(keep_ + 1);
-      }
+      const size_t fields = fields_.size() + left_out_;
+      if (fields > kMaxSheetColumns + 1) too_wide_ = true;
+      // The used range ends at the last non-empty field, kept or not.
+      if (left_out_ > 0)
+        widest_ =
+            std::max(widest_, std::max(static_cast<uint32_t>(fields_.size()), last_filled_ + 1));
       widest_ = std::max(widest_, rows.emplace_back(fields_).Size());
+      if (rows.size() > max_rows) throw TooManyRows(sheet);
+      constexpr size_t kCount = 4096;
+      if (all_rows && rows.size() % kCount == 0 &&
+          all_rows->fetch_add(kCount) + kCount > static_cast<size_t>(sheet.RowLimit())) {
+        stopped_ = true;
+        break;
+      }
     }
     return pos;
+  }
+  bool Stopped() const {
+    return stopped_;
+  }
+  static WorkbookError TooManyRows(const SheetData& sheet) {
+    return WorkbookError(sheet.File(), "more than " + std::to_string(sheet.RowLimit()) + " rows");
   }
   // Cells of the widest row parsed so far, those left out included.
   uint32_t Widest() const {
@@ -71,6 +85,8 @@ class RecordParser {
     const char* data = text_.data();
     const size_t size = text_.size();
     fields_.assign(1, std::string_view());  // cell 0 of a stored row stays empty
+    left_out_ = 0;
+    last_filled_ = 0;
     fixups_.clear();
     scratch_.clear();
     for (;;) {
@@ -79,7 +95,7 @@ class RecordParser {
       } else {
         const size_t begin = pos;
         pos = FindStop(pos);
-        fields_.emplace_back(data + begin, pos - begin);
+        AddField(data + begin, pos - begin);
       }
       if (pos >= size) break;
       const char c = data[pos];
@@ -115,6 +131,16 @@ class RecordParser {
     return pos;
   }
 
+  // Fields beyond those kept are only counted, and where the last non-empty one is.
+  void AddField(const char* data, size_t size) {
+    if (fields_.size() <= keep_) {
+      fields_.emplace_back(data, size);
+      return;
+    }
+    const size_t index = fields_.size() + left_out_++;
+    if (size > 0 && index <= kMaxSheetColumns) last_filled_ = static_cast<uint32_t>(index);
+  }
+
   // `pos` is just after the opening quote; returns the position after the field.
   size_t ParseQuoted(size_t pos) {
     const char* data = text_.data();
@@ -122,21 +148,27 @@ class RecordParser {
     const size_t begin = pos;
     const char* quote = static_cast<const char*>(std::memchr(data + pos, '"', size - pos));
     if (quote && (quote + 1 == data + size || stop_[static_cast<unsigned char>(quote[1])])) {
-      fields_.emplace_back(data + begin, quote - (data + begin));  // the usual case: no escapes
+      AddField(data + begin, quote - (data + begin));  // the usual case: no escapes
       return static_cast<size_t>(quote - data) + 1;
     }
     // Escaped quotes, text after the closing quote, or no closing quote: build in scratch.
+    const bool keep = fields_.size() <= keep_;
     const size_t mark = scratch_.size();
+    size_t length = 0;
+    auto put = [&](const char* text, size_t n) {
+      if (keep) scratch_.append(text, n);
+      length += n;
+    };
     for (;;) {
       if (!quote) {
-        scratch_.append(data + pos, size - pos);
+        put(data + pos, size - pos);
         pos = size;
         break;
       }
       const size_t q = static_cast<size_t>(quote - data);
-      scratch_.append(data + pos, q - pos);
+      put(data + pos, q - pos);
       if (q + 1 < size && data[q + 1] == '"') {
-        scratch_.push_back('"');
+        put("\"", 1);
         pos = q + 2;
         quote = static_cast<const char*>(std::memchr(data + pos, '"', size - pos));
         continue;
@@ -145,11 +177,11 @@ class RecordParser {
       pos = q + 1;
       const size_t rest = pos;
       while (pos < size && !stop_[static_cast<unsigned char>(data[pos])]) ++pos;
-      scratch_.append(data + rest, pos - rest);
+      put(data + rest, pos - rest);
       break;
     }
-    fixups_.emplace_back(fields_.size(), mark);
-    fields_.emplace_back(static_cast<const char*>(nullptr), scratch_.size() - mark);
+    if (keep) fixups_.emplace_back(fields_.size(), mark);
+    AddField(nullptr, length);
     return pos;
   }
 
@@ -163,8 +195,11 @@ class RecordParser {
   std::vector<std::pair<size_t, size_t>> fixups_;
   std::string scratch_;
   uint32_t keep_;
+  size_t left_out_ = 0;       // fields of this record after those kept
+  uint32_t last_filled_ = 0;  // index of the last non-empty one of them, within a sheet's columns
   uint32_t widest_ = 0;
   bool too_wide_ = false;
+  bool stopped_ = false;
 };
 
 // Row blocks are many small allocations. Taking the memory for a chunk's rows in a few big
@@ -218,21 +253,15 @@ char DetectCsvDelimiter(std::string_view text) {
 }
 
 bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& progress,
-                  bool require_utf8, bool discard_parsed) {
-  const char delimiter = DetectCsvDelimiter(text);
+                  bool require_utf8, bool discard_parsed, std::optional<char> given) {
+  const char delimiter = given ? *given : DetectCsvDelimiter(text);
   // Chunks of 8 to 24 MiB, at least one per hardware thread when there is enough text; 8 MiB
   // when parsed text is handed back, so that little of it waits for its rows at a time.
   const size_t hw = threads::ThreadBudget();
   const size_t threads = std::max<size_t>({1, std::min(hw, text.size() / (8u << 20)),
                                            text.size() / ((discard_parsed ? 8u : 24u) << 20)});
-  // Split at line starts; a split inside a quoted field is found afterwards and re-parsed.
-  std::vector<size_t> starts{0};
-  for (size_t k = 1; k < threads; ++k) {
-    const size_t s = NextLineStart(text, std::max(starts.back(), text.size() / threads * k));
-    if (s >= text.size()) break;
-    if (s > starts.back()) starts.push_back(s);
-  }
-  starts.push_back(text.size());
+  // Cut at line starts; a cut inside a quoted field is found afterwards and parsed again.
+  const std::vector<size_t> starts = threads::EvenCuts(text, threads, NextLineStart);
   const size_t chunks = starts.size() - 1;
   const unsigned workers = static_cast<unsigned>(std::min(hw, chunks));
   if (require_utf8) {
@@ -249,61 +278,57 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   std::vector<size_t> stops(chunks);
   std::vector<char> too_wide(chunks, 0);
   std::vector<uint32_t> widest(chunks, 0);
-  // The text before the end of the last chunk accepted in order is read no more.
-  std::mutex accepting;
-  std::vector<char> parsed(chunks, 0);
-  size_t accepted = 0, accepted_end = 0, discarded = 0;
-  auto accept = [&](size_t k) {
-    const std::lock_guard lock(accepting);
-    parsed[k] = 1;
-    while (accepted < chunks && parsed[accepted] && starts[accepted] == accepted_end)
-      accepted_end = stops[accepted++];
-    // A chunk still being parsed may have begun before that end (inside a quoted field).
-    const size_t unread =
-        accepted < chunks ? std::min(accepted_end, starts[accepted]) : accepted_end;
+  // Pieces are added in order, so the accepted text grows steadily; the text before the end
+  // of the last piece accepted is read no more. Too many rows in the accepted pieces fail the
+  // file: no more pieces are parsed then.
+  threads::SegmentedScan scan(workers);
+  const size_t row_limit = static_cast<size_t>(sheet.RowLimit());
+  size_t discarded = 0, counted = 0, accepted_rows = 0;
+  std::atomic<bool> too_long{false};
+  std::atomic<size_t> all_rows{0};
+  scan.OnAccepted([&](size_t accepted) {
+    for (; counted < accepted; ++counted) accepted_rows += rows[counted].size();
+    if (accepted_rows > row_limit) too_long = true;
+    if (!discard_parsed || chunks == 1) return;
+    // A piece still being parsed may have begun before that end (inside a quoted field).
+    const size_t end = stops[accepted - 1];
+    const size_t unread = accepted < chunks ? std::min(end, starts[accepted]) : end;
     if (unread > discarded) {
       DiscardPages(text.data() + discarded, text.data() + unread);
       discarded = unread;
     }
-  };
-  auto work = [&](size_t k) {
-    WarmUpAllocator((starts[k + 1] - starts[k]) * 3 / 2);
-    RecordParser parser(text, delimiter, sheet.ColumnCap());
-    rows[k].reserve((starts[k + 1] - starts[k]) / 64);
-    stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k]);
-    widest[k] = parser.Widest();
-    too_wide[k] = parser.TooWide();
-    if (discard_parsed && chunks > 1) accept(k);
-  };
-  // Chunks are taken in order, so the accepted text grows steadily. Any other failure of a
-  // chunk (out of memory) comes back here and fails the file.
-  std::atomic<size_t> next{0};
-  threads::ParallelFor(workers, workers, [&](size_t, size_t) {
-    for (size_t k; (k = next.fetch_add(1)) < chunks;) work(k);
   });
-  // Accept chunks while each began where the one before it ended.
-  size_t expected = 0;
-  size_t used = chunks;
-  for (size_t k = 0; k < chunks; ++k) {
-    if (starts[k] != expected) {
-      // Chunk k began inside a quoted field: parse the rest from the true record start.
-      for (size_t j = k; j < chunks; ++j) rows[j].clear();
+  // Any other failure of a piece (out of memory) fails the file too.
+  for (size_t k = 0; k < chunks && !too_long && !scan.Failed(); ++k) {
+    scan.Add([&, k] {
+      WarmUpAllocator((starts[k + 1] - starts[k]) * 3 / 2);
       RecordParser parser(text, delimiter, sheet.ColumnCap());
-      parser.Parse(expected, text.size(), rows[k]);
+      rows[k].reserve((starts[k + 1] - starts[k]) / 64);
+      stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k], row_limit, &all_rows, sheet);
       widest[k] = parser.Widest();
       too_wide[k] = parser.TooWide();
-      used = k + 1;
-      break;
-    }
-    expected = stops[k];
+      // A piece stopped at the count of rows ends before its cut: the rest is parsed after it.
+      return threads::PieceEnd{!parser.Stopped() && stops[k] == starts[k + 1], false};
+    });
   }
+  const size_t used = scan.Finish([&](size_t k) {
+    // Piece k + 1 began inside a quoted field, or stopped at the count of rows: parse the
+    // rest from the true record start, as far as the sheet may have rows.
+    for (size_t j = k + 1; j < chunks; ++j) rows[j] = {};
+    size_t before = 0;
+    for (size_t j = 0; j < k; ++j) before += rows[j].size();
+    if (before > row_limit) throw RecordParser::TooManyRows(sheet);
+    RecordParser parser(text, delimiter, sheet.ColumnCap());
+    parser.Parse(stops[k], text.size(), rows[k], row_limit - before, nullptr, sheet);
+    widest[k] = std::max(widest[k], parser.Widest());
+    too_wide[k] = too_wide[k] || parser.TooWide();
+  });
   size_t total = 0;
   for (size_t k = 0; k < used; ++k) {
     total += rows[k].size();
     if (too_wide[k]) sheet.AddNote("columns beyond 16,384 left out");
   }
-  if (total > static_cast<size_t>(sheet.RowLimit()))
-    throw WorkbookError(sheet.File(), "more than " + std::to_string(sheet.RowLimit()) + " rows");
+  if (total > row_limit) throw RecordParser::TooManyRows(sheet);
   // Every chunk's rows moved into place side by side.
   std::vector<size_t> base(used + 1, 0);
   for (size_t k = 0; k < used; ++k) base[k + 1] = base[k] + rows[k].size();
@@ -321,6 +346,32 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   return true;
 }
 
+std::optional<char> StripCsvMarks(std::string_view& text) {
+  if (text.size() > 1 && text.back() == '\x1A' &&
+      (text[text.size() - 2] == '\n' || text[text.size() - 2] == '\r'))
+    text.remove_suffix(1);
+  if (text.size() < 5 || !text.starts_with("sep=")) return std::nullopt;
+  const char delimiter = text[4];
+  if (delimiter != ';' && delimiter != ',' && delimiter != '\t') return std::nullopt;
+  size_t end = 5;
+  if (end < text.size() && text[end] == '\r') ++end;
+  if (end < text.size() && text[end] == '\n') ++end;
+  if (end == 5 && end < text.size()) return std::nullopt;  // more on the line: data
+  text.remove_prefix(end);
+  return delimiter;
+}
+
+namespace {
+
+// 12345 as "12,345", as the other notes write counts.
+std::string Grouped(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
+}
+
+}  // namespace
+
 void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   if (bytes.size == 0) throw WorkbookError(sheet.File(), "the file is empty");
   std::string_view raw(bytes.data.get(), bytes.size);
@@ -330,11 +381,23 @@ void ReadCsv(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   if (bom == Bom::kUtf16Le || bom == Bom::kUtf16Be) {
     std::string text = Utf16ToUtf8(raw, bom == Bom::kUtf16Be);
     bytes = {};
-    ParseCsvText(text, sheet, progress, false, true);
-  } else if (!ParseCsvText(raw, sheet, progress, bom != Bom::kUtf8, true)) {
-    std::string text = Cp1252ToUtf8(raw);
+    std::string_view rest = text;
+    const std::optional<char> delimiter = StripCsvMarks(rest);
+    ParseCsvText(rest, sheet, progress, false, true, delimiter);
+    sheet.Finish();
+    return;
+  }
+  const std::optional<char> delimiter = StripCsvMarks(raw);
+  if (!ParseCsvText(raw, sheet, progress, bom != Bom::kUtf8, true, delimiter)) {
+    // Stray bytes in UTF-8 text are taken as Windows-1252 one by one, keeping the rest's
+    // umlauts; text without a single UTF-8 sequence is Windows-1252 throughout.
+    size_t stray = 0;
+    bool any_utf8 = false;
+    std::string text = Utf8OrCp1252ToUtf8(raw, stray, any_utf8);
     bytes = {};
-    ParseCsvText(text, sheet, progress, false, true);
+    if (any_utf8)
+      sheet.AddNote(Grouped(stray) + (stray == 1 ? " byte" : " bytes") + " read as Windows-1252");
+    ParseCsvText(text, sheet, progress, false, true, delimiter);
   }
   sheet.Finish();
 }

@@ -18,7 +18,8 @@ struct ByteClasses {
     table[static_cast<unsigned char>(':')] = kQualifiedName;
     for (const char c : std::string_view("\"<&"))
       table[static_cast<unsigned char>(c)] |= kValueStop;
-    for (const char c : std::string_view("<&")) table[static_cast<unsigned char>(c)] |= kTextStop;
+    // A CR in text is a line end for the scanner to read.
+    for (const char c : std::string_view("<&\r")) table[static_cast<unsigned char>(c)] |= kTextStop;
   }
   bool Is(char c, uint8_t what) const { return table[static_cast<unsigned char>(c)] & what; }
 };

@@ -145,22 +145,49 @@ void AppendUtf16ToUtf8(std::string_view bytes, bool big_endian, std::string& out
   }
 }
 
-std::string Cp1252ToUtf8(std::string_view bytes) {
+namespace {
+
+void AppendCp1252(unsigned char c, std::string& out) {
   // 0x80..0x9F; zero = the byte stands for the C1 control of the same value.
   static constexpr uint16_t kHigh[32] = {
       0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
       0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0xA0) {
+    AppendUtf8(kHigh[c - 0x80] ? kHigh[c - 0x80] : c, out);
+  } else {
+    AppendUtf8(c, out);
+  }
+}
+
+}  // namespace
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out.push_back(ch);
-    } else if (c < 0xA0) {
-      AppendUtf8(kHigh[c - 0x80] ? kHigh[c - 0x80] : c, out);
+  for (const char ch : bytes) AppendCp1252(static_cast<unsigned char>(ch), out);
+  return out;
+}
+
+std::string Utf8OrCp1252ToUtf8(std::string_view bytes, size_t& cp1252_bytes, bool& any_utf8) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  cp1252_bytes = 0;
+  any_utf8 = false;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      out.push_back(static_cast<char>(*p++));
+    } else if (const unsigned char* next = ValidCharEnd(p, end)) {
+      out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(next - p));
+      p = next;
+      any_utf8 = true;
     } else {
-      AppendUtf8(c, out);
+      AppendCp1252(*p++, out);
+      ++cp1252_bytes;
     }
   }
   return out;

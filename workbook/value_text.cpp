@@ -123,6 +123,95 @@ void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
   y += m <= 2;
 }
 
+// A civil date (proleptic Gregorian) to days since 1970-01-01.
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+// Reads the ISO 8601 text at the front of `s` piece by piece; every read says whether it
+// matched, and a failed one leaves `s` as it was.
+struct IsoText {
+  std::string_view s;
+
+  bool Take(char c) {
+    if (s.empty() || s[0] != c) return false;
+    s.remove_prefix(1);
+    return true;
+  }
+  // `min` to `max` digits, as a number.
+  bool Digits(size_t min, size_t max, uint64_t& value) {
+    size_t n = 0;
+    value = 0;
+    while (n < s.size() && n < max && s[n] >= '0' && s[n] <= '9')
+      value = value * 10 + static_cast<uint64_t>(s[n++] - '0');
+    if (n < min) return false;
+    s.remove_prefix(n);
+    return true;
+  }
+  // Whole seconds with an optional fraction, rounded half up.
+  bool Seconds(size_t max, uint64_t& value) {
+    if (!Digits(1, max, value)) return false;
+    if (!Take('.') && !Take(',')) return true;
+    uint64_t first = 0;
+    if (s.empty() || s[0] < '0' || s[0] > '9') return false;
+    first = static_cast<uint64_t>(s[0] - '0');
+    while (!s.empty() && s[0] >= '0' && s[0] <= '9') s.remove_prefix(1);
+    value += first >= 5;
+    return true;
+  }
+  // HH:MM[:SS[.fff]] as seconds of the day.
+  bool Time(uint64_t& seconds) {
+    uint64_t h, m, sec = 0;
+    if (!Digits(1, 2, h) || !Take(':') || !Digits(2, 2, m)) return false;
+    if (Take(':') && !Seconds(2, sec)) return false;
+    if (h > 23 || m > 59 || sec > 60) return false;
+    seconds = h * 3600 + m * 60 + sec;
+    return true;
+  }
+  // Z, +HH[:MM] or -HH[:MM]: the clock time is shown as written.
+  void Zone() {
+    if (Take('Z')) return;
+    IsoText rest{s};
+    uint64_t v;
+    if ((rest.Take('+') || rest.Take('-')) && rest.Digits(2, 2, v)) {
+      rest.Take(':');
+      rest.Digits(2, 2, v);
+      s = rest.s;
+    }
+  }
+  // PnDTnHnMn.nS, each part optional, as seconds.
+  bool Duration(uint64_t& seconds) {
+    if (!Take('P')) return false;
+    seconds = 0;
+    uint64_t v;
+    if (Digits(1, 7, v)) {
+      if (!Take('D')) return false;
+      seconds += v * 86400;
+    }
+    if (!Take('T')) return s.empty();
+    bool any = false;
+    for (const auto& [unit, factor] : {std::pair{'H', 3600}, std::pair{'M', 60}}) {
+      IsoText rest{s};
+      if (rest.Digits(1, 9, v) && rest.Take(unit)) {
+        seconds += v * static_cast<uint64_t>(factor);
+        s = rest.s;
+        any = true;
+      }
+    }
+    if (Seconds(9, v)) {
+      if (!Take('S')) return false;
+      seconds += v;
+      any = true;
+    }
+    return any;
+  }
+};
+
 // Two digits of `v` at `at`.
 char* Put2(unsigned v, char* at) {
   at[0] = static_cast<char>('0' + v / 10 % 10);
@@ -180,6 +269,70 @@ void AppendDate(double serial, bool date1904, DateKind kind, std::string& out) {
   *p++ = ':';
   p = Put2(s % 60, p);
   out.append(text, p);
+}
+
+}  // namespace acctsort::workbook
+
+namespace acctsort::workbook {
+
+bool AppendIsoDate(std::string_view value, DateKind kind, std::string& out) {
+  IsoText text{value};
+  uint64_t year, month, day, seconds = 0;
+  const bool dated = text.Digits(4, 4, year) && text.Take('-') && text.Digits(2, 2, month) &&
+                     text.Take('-') && text.Digits(2, 2, day);
+  int64_t y;
+  unsigned m, d;
+  if (dated) {
+    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+    CivilFromDays(DaysFromCivil(static_cast<int64_t>(year), static_cast<unsigned>(month),
+                                static_cast<unsigned>(day)),
+                  y, m, d);
+    if (d != day) return false;  // 31 April
+    if ((text.Take('T') || text.Take(' ')) && !text.Time(seconds)) return false;
+  } else {
+    text = IsoText{value};
+    if (!text.Time(seconds)) {
+      text = IsoText{value};
+      if (!text.Duration(seconds)) return false;
+    }
+  }
+  text.Zone();
+  if (!text.s.empty()) return false;
+  if (!dated) {
+    // A time of day or a duration is a serial number without a date.
+    AppendDate(static_cast<double>(seconds) / 86400.0, false,
+               kind == DateKind::kNone ? DateKind::kTime : kind, out);
+    return true;
+  }
+  // Rounding may carry into the next day.
+  CivilFromDays(DaysFromCivil(static_cast<int64_t>(year), static_cast<unsigned>(month),
+                              static_cast<unsigned>(day)) +
+                    static_cast<int64_t>(seconds / 86400),
+                y, m, d);
+  if (y > 9999) return false;
+  const unsigned secs = static_cast<unsigned>(seconds % 86400);
+  if (kind == DateKind::kNone) kind = secs == 0 ? DateKind::kDate : DateKind::kDateTime;
+  char buffer[20];
+  char* p = buffer;
+  if (kind != DateKind::kTime) {
+    const unsigned yy = static_cast<unsigned>(y);
+    p = Put2(yy / 100, p);
+    p = Put2(yy % 100, p);
+    *p++ = '-';
+    p = Put2(m, p);
+    *p++ = '-';
+    p = Put2(d, p);
+    if (kind == DateKind::kDateTime) *p++ = ' ';
+  }
+  if (kind != DateKind::kDate) {
+    p = Put2(secs / 3600, p);
+    *p++ = ':';
+    p = Put2(secs / 60 % 60, p);
+    *p++ = ':';
+    p = Put2(secs % 60, p);
+  }
+  out.append(buffer, p);
+  return true;
 }
 
 }  // namespace acctsort::workbook

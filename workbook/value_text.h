@@ -25,5 +25,10 @@ bool IsNumberAsWritten(std::string_view text);
 // A date serial as ISO text rounded to the second; falls back to AppendNumber for serials no
 // calendar date belongs to (negative, past 9999-12-31).
 void AppendDate(double serial, bool date1904, DateKind kind, std::string& out);
+// An ISO 8601 date, date and time (T or a space between, seconds and zone optional), time of
+// day or duration (PT0H11M0.000S), as written by t="d" cells: rounded to the second like a
+// serial, shown as `kind` or, for kNone, as what it holds. Returns false, appending nothing,
+// for any other text.
+bool AppendIsoDate(std::string_view value, DateKind kind, std::string& out);
 
 }  // namespace acctsort::workbook

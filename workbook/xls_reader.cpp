@@ -18,8 +18,8 @@ namespace acctsort::workbook {
 namespace {
 
 constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kFilePass = 0x002F, kCodePage = 0x0042,
-                   kDateMode = 0x0022, kFormat = 0x041E, kXf = 0x00E0, kBoundSheet = 0x0085,
-                   kSst = 0x00FC;
+                   kFont = 0x0031, kDateMode = 0x0022, kFormat = 0x041E, kXf = 0x00E0,
+                   kBoundSheet = 0x0085, kSst = 0x00FC;
 
 struct SheetEntry {
   uint32_t offset;
@@ -27,19 +27,64 @@ struct SheetEntry {
 };
 
 // The workbook globals of BIFF5/BIFF8, up to their EOF record.
+// The Windows code page of a font's character set; 0 for the Western, default, symbol and
+// OEM sets and for those not known.
+uint16_t CodePageOfCharset(uint8_t charset) {
+  switch (charset) {
+    case 128:
+      return 932;  // Shift JIS
+    case 129:
+      return 949;  // Hangul
+    case 134:
+      return 936;  // GB 2312
+    case 136:
+      return 950;  // Big5
+    case 161:
+      return 1253;  // Greek
+    case 162:
+      return 1254;  // Turkish
+    case 163:
+      return 1258;  // Vietnamese
+    case 177:
+      return 1255;  // Hebrew
+    case 178:
+      return 1256;  // Arabic
+    case 186:
+      return 1257;  // Baltic
+    case 204:
+      return 1251;  // Cyrillic
+    case 222:
+      return 874;  // Thai
+    case 238:
+      return 1250;  // Central European
+    default:
+      return 0;
+  }
+}
+
 std::vector<SheetEntry> ReadGlobals(BiffRecords& records, XlsGlobals& globals) {
   std::vector<SheetEntry> sheets;
   BiffRecord r;
+  bool code_page_given = false;
+  uint16_t font_code_page = 0;  // of the first font with a character set of its own
   while (true) {
     if (!records.Next(r)) records.Fail("the workbook globals end before their EOF record");
     const std::string_view b = r.body;
     switch (r.type) {
       case kEof:
+        // Old BIFF5 writers leave the code page out; their fonts still name the script.
+        if (globals.version == 5 && !code_page_given && font_code_page != 0)
+          globals.SetCodePage(font_code_page);
         return sheets;
       case kFilePass:
         throw WorkbookError(records.File(), "the workbook is password protected");
       case kCodePage:
         if (b.size() >= 2) globals.SetCodePage(U16(b.data()));
+        code_page_given = true;
+        break;
+      case kFont:
+        if (b.size() >= 13 && font_code_page == 0)
+          font_code_page = CodePageOfCharset(static_cast<uint8_t>(b[12]));
         break;
       case kDateMode:
         if (b.size() >= 2) globals.date1904 = U16(b.data()) == 1;
@@ -138,6 +183,9 @@ void ReadXls(FileBytes bytes, SheetData& sheet) {
         const char* name = container.HasStream("Workbook") ? "Workbook"
                            : container.HasStream("Book")   ? "Book"
                                                            : nullptr;
+        // An encrypted .xlsx or .xlsb is a compound file holding the package encrypted.
+        if (!name && container.HasStream("EncryptedPackage"))
+          throw WorkbookError(file, "the workbook is password protected");
         if (!name) throw WorkbookError(file, "damaged .xls file: no Workbook or Book stream");
         stream = container.ReadStream(name);
       }

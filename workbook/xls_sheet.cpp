@@ -235,16 +235,33 @@ class SheetReader {
       ContinuedReader reader(records_);
       reader.Start(r);
       reader.Skip(at);
-      reader.Utf16String(count_bytes, out);
+      const size_t count = U16(r.body.data() + at);
+      const uint8_t flags = r.body.size() > at + 2 ? static_cast<uint8_t>(r.body[at + 2]) : 0;
+      const size_t width = flags & 1 ? 2 : 1;
+      const size_t room = r.body.size() > at + 3 ? (r.body.size() - at - 3) / width : 0;
+      if (count > room && (flags & 0x0C) == 0 && r.body.size() > at + 2) {
+        reader.Skip(3);
+        reader.Characters(static_cast<uint32_t>(room), flags & 1, out);
+        CutText();
+      } else {
+        reader.Utf16String(count_bytes, out);
+      }
     } else {
-      const size_t count =
+      size_t count =
           count_bytes == 1 ? static_cast<unsigned char>(r.body[at]) : U16(r.body.data() + at);
       at += static_cast<size_t>(count_bytes);
-      if (r.body.size() < at + count) records_.Fail(r, "its data run past the record");
+      if (r.body.size() < at + count) {
+        count = r.body.size() - at;
+        CutText();
+      }
       g_.AppendBytes(r.body.substr(at, count), out);
     }
     End(column);
   }
+
+  // Some writers give a text more characters than its record holds, and the records after
+  // it are sound: the text is read up to the end of its record.
+  void CutText() { sheet_.AddNote("texts longer than their record cut at its end"); }
 
   // `attributes`: a record of the BIFF2 layout, which some writers use in BIFF3 and BIFF4
   // files too; its second attribute byte names the number format.

@@ -22,6 +22,7 @@ enum : uint32_t {
   kBrtXf = 47,
   kBrtWbProp = 153,
   kBrtBundleSh = 156,
+  kBrtEndStyleSheet = 279,
   kBrtBeginCellXfs = 617,
   kBrtEndCellXfs = 618,
 };
@@ -55,7 +56,9 @@ std::vector<DateKind> ReadXlsbCellFormats(const ZipArchive& zip, const std::stri
   std::vector<uint32_t> xf_formats;
   bool in_cell_xfs = false;
   std::string code;
+  uint32_t last = 0;
   ForEachXlsbRecord(zip, file, part, [&](uint32_t type, std::string_view payload) {
+    last = type;
     XlsbFields f(payload);
     if (type == kBrtFmt) {
       const uint16_t id = f.U16();
@@ -72,6 +75,8 @@ std::vector<DateKind> ReadXlsbCellFormats(const ZipArchive& zip, const std::stri
     }
     return true;
   });
+  // A part cut at a record boundary would lose the date formats of later cell formats.
+  if (last != kBrtEndStyleSheet) throw WorkbookError(file, part + ": the part is cut short");
   std::vector<DateKind> kinds;
   kinds.reserve(xf_formats.size());
   for (const uint32_t id : xf_formats) kinds.push_back(number_formats.KindOf(id));

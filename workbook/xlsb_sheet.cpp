@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "cell_value.h"
-#include "parallel.h"
+#include "segmented_scan.h"
 #include "xlsb_records.h"
 
 namespace acctsort::workbook {
@@ -38,6 +38,7 @@ enum : uint32_t {
   kBrtShortSt = 17,
   kBrtShortIsst = 18,
   kBrtCellRString = 62,
+  kBrtEndSheet = 130,
   kBrtBeginSheetData = 145,
   kBrtEndSheetData = 146,
 };
@@ -57,8 +58,8 @@ double RkValue(uint32_t rk) {
 // The records of one stretch of the sheet; its rows are collected for the caller.
 class SheetRecords {
  public:
-  // `mid_data`: the stretch starts at a row inside the sheet data. `used` counts the row bytes
-  // of all stretches together, against `budget`.
+  // `mid_data`: the stretch starts inside the sheet data, at a row unless it needs the records
+  // before it. `used` counts the row bytes of all stretches together, against `budget`.
   SheetRecords(SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
                const SheetData& sheet, bool mid_data, std::atomic<uint64_t>& used, uint64_t budget)
       : strings_(strings),
@@ -67,12 +68,15 @@ class SheetRecords {
         sheet_(sheet),
         budget_(budget),
         used_(used),
+        mid_data_(mid_data),
         in_data_(mid_data) {}
 
   std::vector<std::pair<uint32_t, CellRow>>& Rows() { return rows_; }
   // Last row and column (from 1) of a cell the column cap left out; 0 when none was.
   uint32_t LeftOutRow() const { return left_out_row_; }
   uint32_t LeftOutColumn() const { return left_out_column_; }
+  // A stretch that starts inside the sheet data began inside a row.
+  bool NeedsEarlier() const { return needs_earlier_; }
 
   bool Record(uint32_t type, std::string_view payload) {
     if (!in_data_) {
@@ -95,7 +99,13 @@ class SheetRecords {
       next_column_ = 0;
       return true;
     }
-    if (type <= kBrtShortIsst || type == kBrtCellRString) Cell(type, payload);
+    if (type <= kBrtShortIsst || type == kBrtCellRString) {
+      if (!in_row_ && mid_data_) {
+        needs_earlier_ = true;
+        return false;
+      }
+      Cell(type, payload);
+    }
     return true;
   }
 
@@ -187,8 +197,14 @@ class SheetRecords {
   std::string text_;  // an inline string, decoded
   uint32_t seen_strings_ = 0;
   uint32_t row_ = 0, next_column_ = 0;
-  bool in_data_, in_row_ = false;
+  const bool mid_data_;
+  bool in_data_, in_row_ = false, needs_earlier_ = false;
 };
+
+// Records of the sheet data that matter to SheetRecords.
+bool CellsRecord(uint32_t type) {
+  return type <= kBrtShortIsst || type == kBrtCellRString || type == kBrtEndSheetData;
+}
 
 }  // namespace
 
@@ -198,91 +214,105 @@ void ReadXlsbWorksheet(const ZipArchive& zip, const std::string& part, SharedStr
   const std::string& file = sheet.File();
   const uint64_t budget = std::max<uint64_t>(256u << 20, 256 * zip.CompressedSize(part));
   std::atomic<uint64_t> used{0};
-  // The records are copied as they are inflated into stretches that begin at a row, each
-  // record as type, size and offset in the part, then its payload; the stretches are read on
-  // several threads.
+  // The records that matter are copied as they are inflated into stretches, each record as
+  // type, size and offset in the part, then its payload; the stretches are read at once. A
+  // stretch begins at a row, or anywhere once it would grow too long without one.
   struct Stretch {
+    uint64_t offset = 0;  // of its first record
     std::string records;
     std::unique_ptr<SheetRecords> reader;
-    std::exception_ptr error;
   };
   constexpr size_t kStretch = 4u << 20;
-  const size_t workers = threads::ThreadBudget();
   std::vector<std::unique_ptr<Stretch>> stretches;
-  threads::TaskGroup tasks;  // declared after the stretches, so it waits for them before they go
-  auto begin = [&](bool mid_data) {
+  threads::SegmentedScan scan;  // declared after the stretches, so it waits for them before they go
+  auto begin = [&](bool mid_data, uint64_t offset) {
     stretches.push_back(std::make_unique<Stretch>());
+    stretches.back()->offset = offset;
     stretches.back()->reader =
         std::make_unique<SheetRecords>(strings, formats, date1904, sheet, mid_data, used, budget);
     stretches.back()->records.reserve(kStretch + (64u << 10));
   };
   auto run = [&] {
-    Stretch* s = stretches.back().get();
-    tasks.WaitUntilFewer(workers);
-    tasks.Run([s, &file, &part] {
+    scan.Add([s = stretches.back().get(), &file, &part] {
+      const char* p = s->records.data();
+      const char* end = p + s->records.size();
+      uint64_t offset = 0;
       try {
-        const char* p = s->records.data();
-        const char* end = p + s->records.size();
-        uint64_t offset = 0;
-        try {
-          while (p < end) {
-            uint32_t type, size;
-            std::memcpy(&type, p, 4);
-            std::memcpy(&size, p + 4, 4);
-            std::memcpy(&offset, p + 8, 8);
-            if (!s->reader->Record(type, std::string_view(p + 16, size))) break;
-            p += 16 + size;
-          }
-        } catch (const XlsbFormatError& e) {
-          throw WorkbookError(
-              file, part + ": record at offset " + std::to_string(offset) + ": " + e.what());
+        while (p < end) {
+          uint32_t type, size;
+          std::memcpy(&type, p, 4);
+          std::memcpy(&size, p + 4, 4);
+          std::memcpy(&offset, p + 8, 8);
+          if (!s->reader->Record(type, std::string_view(p + 16, size))) break;
+          p += 16 + size;
         }
-        try {
-          s->reader->FlushRow();
-        } catch (const XlsbFormatError& e) {
-          throw WorkbookError(file, part + ": " + e.what());
-        }
-      } catch (...) {
-        s->error = std::current_exception();
+      } catch (const XlsbFormatError& e) {
+        throw WorkbookError(
+            file, part + ": record at offset " + std::to_string(offset) + ": " + e.what());
       }
       std::string().swap(s->records);
+      return threads::PieceEnd{true, s->reader->NeedsEarlier()};
     });
   };
-  begin(false);
-  bool in_data = false;
-  std::exception_ptr split_error;
+  begin(false, 0);
+  bool in_data = false, ended = false;
+  std::exception_ptr cut_error;
   const uint64_t total = zip.InflatedSize(part);
   try {
     ForEachXlsbRecordAt(
         zip, file, part,
         [&](uint32_t type, std::string_view payload, uint64_t offset) {
-          if (!in_data) in_data = type == kBrtBeginSheetData;
-          if (in_data && type == kBrtRowHdr && stretches.back()->records.size() >= kStretch) {
+          // Nothing after the cells matters; a sheet without cells has its end record.
+          ended = (in_data && type == kBrtEndSheetData) || type == kBrtEndSheet;
+          if (!in_data) {
+            in_data = type == kBrtBeginSheetData;
+            if (!in_data) return true;
+          } else if (!CellsRecord(type)) {
+            return true;
+          }
+          const size_t size = stretches.back()->records.size();
+          if (size >= kStretch && (type == kBrtRowHdr || size >= 2 * kStretch)) {
+            if (scan.Failed()) return false;  // what comes later cannot change the outcome
             run();
-            begin(true);
+            begin(true, offset);
           }
           std::string& out = stretches.back()->records;
           const uint32_t head[2] = {type, static_cast<uint32_t>(payload.size())};
           out.append(reinterpret_cast<const char*>(head), 8);
           out.append(reinterpret_cast<const char*>(&offset), 8);
           out.append(payload);
-          return !(in_data && type == kBrtEndSheetData);  // nothing after the cells matters
+          return type != kBrtEndSheetData;
         },
         [&](uint64_t done) {
           if (progress) progress(done, total);
         });
   } catch (...) {
-    split_error = std::current_exception();
+    cut_error = std::current_exception();
   }
   run();  // also after a damaged record: a cell before it may have failed first
-  tasks.Wait();
-  // The first failure in the part's order, as a single pass would have met it.
-  for (const auto& s : stretches)
-    if (s->error) std::rethrow_exception(s->error);
-  if (split_error) std::rethrow_exception(split_error);
-  for (const auto& s : stretches) {
-    for (auto& [row, cells] : s->reader->Rows()) sheet.PutRow(row, std::move(cells));
-    sheet.NoteExtent(s->reader->LeftOutRow(), s->reader->LeftOutColumn());
+  const size_t accepted = scan.Finish(
+      [&](size_t k) {
+        // Stretch k + 1 began inside a row: read the rest again, going on from stretch k.
+        SheetRecords& reader = *stretches[k]->reader;
+        const uint64_t from = stretches[k + 1]->offset;
+        for (size_t j = k + 1; j < stretches.size(); ++j) stretches[j].reset();
+        ForEachXlsbRecordAt(zip, file, part,
+                            [&](uint32_t type, std::string_view payload, uint64_t offset) {
+                              return offset < from || reader.Record(type, payload);
+                            });
+      },
+      cut_error);
+  if (!ended) throw WorkbookError(file, part + ": the part is cut short");
+  // A stretch's last row is stored only now: a scan again may have gone on with it.
+  for (size_t k = 0; k < accepted; ++k) {
+    SheetRecords& reader = *stretches[k]->reader;
+    try {
+      reader.FlushRow();
+    } catch (const XlsbFormatError& e) {
+      throw WorkbookError(file, part + ": " + e.what());
+    }
+    for (auto& [row, cells] : reader.Rows()) sheet.PutRow(row, std::move(cells));
+    sheet.NoteExtent(reader.LeftOutRow(), reader.LeftOutColumn());
   }
 }
 

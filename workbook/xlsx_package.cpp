@@ -15,13 +15,27 @@ struct Relationship {
   std::string target;  // resolved part name
 };
 
+// No workbook, relationships or styles part comes near this size.
+constexpr uint64_t kMaxSmallPart = 64u << 20;
+
+// The part is parsed in one go: fed in pieces, expat searches a token that runs over many of
+// them (a long comment) again from its start for every piece.
 void ParsePart(const ZipArchive& zip, const std::string& file, const std::string& part,
                XmlHandler& handler) {
-  XmlReader reader(file, part, handler);
+  auto too_large = [&] {
+    return WorkbookError(file, part + ": the part is larger than " +
+                                   std::to_string(kMaxSmallPart >> 20) +
+                                   " MB, more than any workbook needs");
+  };
+  if (zip.InflatedSize(part) > kMaxSmallPart) throw too_large();
+  std::string xml;
   zip.Stream(part, [&](const char* data, size_t size) {
-    reader.Feed(data, size);
+    if (xml.size() + size > kMaxSmallPart) throw too_large();
+    xml.append(data, size);
     return true;
   });
+  XmlReader reader(file, part, handler);
+  reader.Feed(xml.data(), xml.size());
   reader.Finish();
 }
 
@@ -119,23 +133,67 @@ std::string FindDocumentPart(const ZipArchive& zip, const std::string& file) {
 WorkbookParts FindWorkbookParts(const ZipArchive& zip, const std::string& file) {
   const std::string workbook_part = FindDocumentPart(zip, file);
   struct Handler : XmlHandler {
-    std::vector<std::string> sheet_ids;
-    bool date1904 = false;
+    std::vector<std::string> sheet_ids, sheet_names;
+    std::vector<WorkbookParts::Name> names;
+    std::vector<int> name_sheets;  // localSheetId, -1 for the workbook's
+    bool date1904 = false, full_calc = false, in_name = false;
+    int depth = 0;
     void StartElement(std::string_view local, const char** atts) override {
+      ++depth;
       if (local == "sheet") {
         // The relationship id is the prefixed "id" attribute (r:id).
         for (const char** a = atts; a[0]; a += 2)
-          if (LocalName(a[0]) == "id" && std::string_view(a[0]) != "id")
+          if (LocalName(a[0]) == "id" && std::string_view(a[0]) != "id") {
             sheet_ids.emplace_back(a[1]);
-      } else if (local == "workbookPr") {
+            const char* name = FindAttribute(atts, "name");
+            sheet_names.emplace_back(name ? name : "");
+          }
+      } else if (local == "workbookPr" && depth == 2) {
+        // Only the workbook's own element: extensions (x14:workbookPr, x15:workbookPr in
+        // extLst) have no say in the date system.
         date1904 = IsTrue(FindAttribute(atts, "date1904"));
+      } else if (local == "calcPr") {
+        full_calc = IsTrue(FindAttribute(atts, "fullCalcOnLoad"));
+      } else if (local == "definedName") {
+        const char* name = FindAttribute(atts, "name");
+        const char* sheet = FindAttribute(atts, "localSheetId");
+        names.push_back({name ? name : "", "", ""});
+        int id = -1;
+        if (sheet) std::from_chars(sheet, sheet + std::char_traits<char>::length(sheet), id);
+        name_sheets.push_back(id);
+        in_name = true;
       }
     }
-    void EndElement(std::string_view) override {}
-    void Text(const char*, size_t) override {}
+    void EndElement(std::string_view local) override {
+      --depth;
+      if (local == "definedName") in_name = false;
+    }
+    void Text(const char* text, size_t size) override {
+      if (in_name) names.back().formula.append(text, size);
+    }
   } workbook;
   ParsePart(zip, file, workbook_part, workbook);
-  return PartsOfWorkbook(zip, file, workbook_part, workbook.sheet_ids, workbook.date1904);
+  WorkbookParts parts =
+      PartsOfWorkbook(zip, file, workbook_part, workbook.sheet_ids, workbook.date1904);
+  parts.full_calc_on_load = workbook.full_calc;
+  const auto rels = ReadRelationships(zip, file, workbook_part);
+  for (size_t i = 0; i < workbook.sheet_ids.size(); ++i) {
+    const auto it = rels.find(workbook.sheet_ids[i]);
+    if (it == rels.end() || !EndsWith(it->second.type, "/worksheet")) continue;
+    parts.sheets.push_back({workbook.sheet_names[i], it->second.target});
+    if (it->second.target == parts.worksheet && parts.first_sheet_name.empty())
+      parts.first_sheet_name = workbook.sheet_names[i];
+  }
+  for (size_t i = 0; i < workbook.names.size(); ++i) {
+    WorkbookParts::Name n = std::move(workbook.names[i]);
+    const int id = workbook.name_sheets[i];
+    if (id >= 0) {
+      if (static_cast<size_t>(id) >= workbook.sheet_names.size()) continue;
+      n.sheet = workbook.sheet_names[static_cast<size_t>(id)];
+    }
+    parts.names.push_back(std::move(n));
+  }
+  return parts;
 }
 
 WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
@@ -154,8 +212,12 @@ WorkbookParts PartsOfWorkbook(const ZipArchive& zip, const std::string& file,
   if (parts.worksheet.empty()) throw WorkbookError(file, "the workbook has no worksheet");
   if (const Relationship* sst = FindByType(rels, "/sharedStrings"))
     parts.shared_strings = sst->target;
-  if (const Relationship* styles = FindByType(rels, "/styles"); styles && zip.Has(styles->target))
+  // Without its styles, every date would show as a serial number.
+  if (const Relationship* styles = FindByType(rels, "/styles")) {
+    if (!zip.Has(styles->target))
+      throw WorkbookError(file, styles->target + ": part missing from the package");
     parts.styles = styles->target;
+  }
   return parts;
 }
 
@@ -201,13 +263,12 @@ SharedStringsThread::SharedStringsThread(const ZipArchive& zip, const FileBytes&
     return;
   }
   if (!zip.Has(part)) throw WorkbookError(file, part + ": part missing from the package");
-  thread_ =
-      std::thread(parse, std::cref(bytes), std::cref(file), std::cref(part), std::ref(strings));
+  thread_.emplace([parse, &bytes, &file, &part, &strings] { parse(bytes, file, part, strings); });
 }
 
 SharedStringsThread::~SharedStringsThread() {
   strings_.Cancel();
-  if (thread_.joinable()) thread_.join();
+  thread_.reset();
 }
 
 }  // namespace acctsort::workbook

@@ -3,11 +3,12 @@
 // cell formats show dates).
 #pragma once
 
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "file_access.h"
+#include "parallel.h"
 #include "shared_strings.h"
 #include "value_text.h"
 #include "zip_archive.h"
@@ -19,6 +20,19 @@ struct WorkbookParts {
   std::string shared_strings;  // empty when the workbook has none
   std::string styles;          // empty when the workbook has none
   bool date1904 = false;
+  // For the formula engine: every worksheet by name, the defined names, and whether the
+  // workbook asks for its formulas to be calculated on opening.
+  struct Sheet {
+    std::string name, part;
+  };
+  std::vector<Sheet> sheets;
+  std::string first_sheet_name;
+  struct Name {
+    std::string name, formula;
+    std::string sheet;  // the sheet it belongs to; empty for the workbook's
+  };
+  std::vector<Name> names;
+  bool full_calc_on_load = false;
 };
 
 // Resolves `target` against the folder of part `source` ("" = package root). Returns empty
@@ -41,8 +55,9 @@ std::vector<DateKind> ReadCellFormats(const ZipArchive& zip, const std::string& 
                                       const std::string& part);
 
 // Parses the shared-string part `part` on a thread of its own while the sheet is read, or
-// finishes the table at once when there is no such part. The destructor stops the parse and
-// joins the thread, also when the sheet's read throws.
+// finishes the table at once when there is no such part. Not a task of the pool: the sheet's
+// pieces on the pool wait for its strings, so it must not queue behind them. The destructor
+// stops the parse and waits for it, also when the sheet's read throws.
 class SharedStringsThread {
  public:
   using Parser = void (*)(const FileBytes& bytes, const std::string& file, const std::string& part,
@@ -55,7 +70,7 @@ class SharedStringsThread {
 
  private:
   SharedStrings& strings_;
-  std::thread thread_;
+  std::optional<threads::OwnThread> thread_;
 };
 
 }  // namespace acctsort::workbook

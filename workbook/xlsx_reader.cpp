@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "formula/recalculate.h"
 #include "plain_elements.h"
 #include "shared_strings.h"
 #include "text_encoding.h"
@@ -128,8 +129,15 @@ void ReadXlsx(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
   const SharedStringsThread producer(zip, bytes, file, parts.shared_strings, strings,
                                      ParseSharedStrings);
 
-  ReadWorksheet(zip, file, parts.worksheet, strings, formats, parts.date1904, sheet, progress);
+  // The cells are collected for the formula engine at once when the workbook asks for its
+  // formulas to be calculated; otherwise only a formula without a value makes it read them.
+  formula::SheetCells formulas;
+  ReadWorksheet(zip, file, parts.worksheet, strings, formats, parts.date1904, sheet, progress,
+                &formulas, parts.full_calc_on_load);
   strings.Wait();
+  if (NeedsCalculation(parts, formulas))
+    CalculateFormulas(zip, file, parts, strings, formats, std::move(formulas),
+                      parts.full_calc_on_load, sheet);
   sheet.Finish();
 }
 

@@ -4,12 +4,11 @@
 // default); a number shows as a date when its style's format is a date format.
 //
 // A big part is cut into segments just before a "<row" tag while it is inflated, and the
-// segments are scanned on several threads, each as if it started between two rows. Whether
-// that guess held is checked afterwards: each segment must end between two rows, and the next
-// must not depend on row numbers that came before it. Where the guess failed, the scanner of
-// the segment before simply goes on through the rest, as a single scan would have. Rows too
-// long to leave a cut point are not collected whole: from there on the part is scanned while
-// it is inflated.
+// segments are scanned at once, each as if it started between two rows of <sheetData>. The
+// guess holds when the segment before ended between two rows, and this one takes no row
+// number from the rows before it; where it fails, the rest is scanned again (SegmentedScan).
+// Rows too long to leave a cut point are not collected whole: from there on the part is
+// scanned while it is inflated.
 #include "xlsx_sheet.h"
 
 #include <algorithm>
@@ -19,24 +18,16 @@
 #include <memory>
 
 #include "cell_value.h"
-#include "parallel.h"
+#include "formula/evaluator.h"
 #include "plain_elements.h"
+#include "segmented_scan.h"
 #include "text_encoding.h"
+#include "trimmed.h"
 #include "workbook.h"
 #include "xml_scanner.h"
 
 namespace acctsort::workbook {
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() &&
-         (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-    s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 template <typename T>
 bool ParseWhole(std::string_view s, T& value) {
@@ -68,6 +59,84 @@ CellType TypeOf(std::string_view v) {
   return CellType::kNumber;
 }
 
+// The <f> elements of one segment, and with `typed` its cells as the formula engine takes
+// them.
+struct FormulaCells {
+  explicit FormulaCells(bool t) : typed(t) {}
+  const bool typed;
+  formula::SheetCells cells;
+  std::string text;  // of the <f> being read
+  formula::InputFormula current;
+  bool in_formula = false, in_text = false;
+
+  void Start(std::span<const XmlAttribute> atts) {
+    in_formula = true;
+    in_text = typed;
+    text.clear();
+    current = {};
+    if (!typed) return;
+    for (const XmlAttribute& a : atts) {
+      if (a.name == "t") {
+        current.type = a.value == "shared"  ? formula::InputFormula::Type::kShared
+                       : a.value == "array" ? formula::InputFormula::Type::kArray
+                                            : formula::InputFormula::Type::kNormal;
+      } else if (a.name == "ref") {
+        current.ref_length = static_cast<uint32_t>(a.value.size());
+        current.ref = cells.Store(a.value);
+      } else if (a.name == "si") {
+        ParseWhole(a.value, current.shared_index);
+      }
+    }
+  }
+  void End(uint32_t row, uint32_t column, bool stored, DateKind kind) {
+    in_formula = in_text = false;
+    cells.formulas_without_values |= !stored;
+    if (!typed) return;
+    current.row = row;
+    current.column = column;
+    current.cached = stored;
+    current.date = kind;
+    current.length = static_cast<uint32_t>(text.size());
+    current.text = cells.Store(text);
+    cells.formulas.push_back(current);
+  }
+  void AddCell(uint32_t row, uint32_t column, CellType type, std::string_view value,
+               const std::string& out, size_t mark) {
+    formula::InputCell c;
+    c.row = row;
+    c.column = column;
+    const std::string_view shown = std::string_view(out).substr(mark);
+    switch (type) {
+      case CellType::kNumber:
+      case CellType::kDate: {
+        const std::string_view v = Trimmed(value);
+        if (v.empty()) return;
+        c.kind = formula::Value::Kind::kNumber;
+        if (type == CellType::kDate ? !formula::TextToNumber(v.substr(0, 10), c.number, false)
+                                    : !ParseWhole(v, c.number))
+          return;
+        break;
+      }
+      case CellType::kBool:
+        c.kind = shown == "TRUE" || shown == "FALSE" ? formula::Value::Kind::kBool
+                                                     : formula::Value::Kind::kText;
+        c.number = shown == "TRUE";
+        break;
+      case CellType::kError:
+        c.kind = formula::Value::Kind::kError;
+        break;
+      default:
+        c.kind = formula::Value::Kind::kText;
+        break;
+    }
+    if (c.kind == formula::Value::Kind::kText || c.kind == formula::Value::Kind::kError) {
+      c.length = static_cast<uint32_t>(shown.size());
+      c.text = cells.Store(shown);
+    }
+    cells.cells.push_back(c);
+  }
+};
+
 class SheetHandler final : public XmlScanHandler, public XmlShortcut {
  public:
   // `mid_sheet_data`: scanning starts between two rows of <sheetData>.
@@ -89,6 +158,9 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
         row_known_(!mid_sheet_data) {}
 
   void SetReader(XmlScanner* reader) { reader_ = reader; }
+  // Formulas (and with `typed` every cell) for the formula engine; see ReadWorksheet.
+  void CollectFormulas(bool typed) { formulas_ = std::make_unique<FormulaCells>(typed); }
+  FormulaCells* Formulas() { return formulas_.get(); }
   // Cells after column `columns` (from 1; 0 = none) are checked but not kept.
   void SetColumnCap(uint32_t columns) { column_cap_ = columns; }
   // Last row and column (from 1) of a cell left out by the cap; 0 when none was.
@@ -98,6 +170,8 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   // A row without a number came before any numbered one: its number depends on what came
   // before the scan started.
   bool NeedsEarlierRows() const { return needs_earlier_rows_; }
+  // In the state a scan that starts between two rows starts in.
+  bool BetweenRows() const { return in_data_ && !in_row_; }
 
   void StartElement(std::string_view local, std::span<const XmlAttribute> atts) override {
     if (!in_data_) {
@@ -106,9 +180,13 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     }
     if (in_cell_) {
       if (local == "v") {
-        capture_ = has_value_ = true;
+        // An inline string is the cell's text, whatever value it also carries.
+        if (type_ != CellType::kInline || !inline_seen_) capture_ = has_value_ = true;
+      } else if (local == "f") {
+        if (formulas_) formulas_->Start(atts);
       } else if (local == "is") {
-        in_inline_ = true;
+        if (!inline_seen_) value_.clear();
+        in_inline_ = inline_seen_ = true;
       } else if (local == "t") {
         if (in_inline_ && phonetic_ == 0) capture_ = has_value_ = true;
       } else if (local == "rPh") {
@@ -120,6 +198,8 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
       StartCell(atts);
     } else if (local == "row") {
       StartRow(FindAttribute(atts, "r"));
+    } else if (local == "sheetData") {
+      reader_->Fail("sheetData inside sheetData");
     }
   }
 
@@ -128,12 +208,15 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     if (in_cell_) {
       if (local == "v" || local == "t") {
         capture_ = false;
+      } else if (local == "f") {
+        if (formulas_) formulas_->in_text = false;
       } else if (local == "rPh") {
         --phonetic_;
       } else if (local == "is") {
         in_inline_ = false;
       } else if (local == "c") {
         if (has_value_) EndCell(value_);
+        if (formulas_ && formulas_->in_formula) EndFormula();
         in_cell_ = false;
       }
       return;
@@ -147,6 +230,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
 
   void Text(std::string_view text) override {
     if (capture_) value_.append(text);
+    if (formulas_ && formulas_->in_text) formulas_->text.append(text);
   }
 
   // Plain rows and plain cells, read without the scanner; what the scanner would report for
@@ -245,7 +329,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     next_column_ = column_ + 1;
     value_.clear();
     in_cell_ = true;
-    has_value_ = capture_ = in_inline_ = false;
+    has_value_ = capture_ = in_inline_ = inline_seen_ = false;
     phonetic_ = 0;
   }
 
@@ -253,8 +337,16 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   uint32_t ParseColumn(std::string_view ref) {
     uint32_t column = 0;
     size_t i = 0;
-    while (i < ref.size() && i < 4 && ref[i] >= 'A' && ref[i] <= 'Z')
-      column = column * 26 + static_cast<uint32_t>(ref[i++] - 'A' + 1);
+    // Some writers use lower-case letters.
+    for (; i < ref.size() && i < 4; ++i) {
+      const char c = ref[i];
+      if (c >= 'A' && c <= 'Z')
+        column = column * 26 + static_cast<uint32_t>(c - 'A' + 1);
+      else if (c >= 'a' && c <= 'z')
+        column = column * 26 + static_cast<uint32_t>(c - 'a' + 1);
+      else
+        break;
+    }
     uint32_t row = 0;
     const size_t digits = i;
     while (i < ref.size() && i - digits < 8 && ref[i] >= '0' && ref[i] <= '9')
@@ -274,6 +366,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     const size_t mark = builder_.Mark();
     switch (type_) {
       case CellType::kShared: {
+        if (Trimmed(value).empty()) break;  // <v/>: an empty cell
         uint32_t index = 0;
         if (!ParseWhole(value, index))
           reader_->Fail("bad shared string index \"" + std::string(value) + "\"");
@@ -304,13 +397,18 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
           out.append(value);
           break;
         }
-        if (Trimmed(value).empty()) break;
+        std::string_view digits = Trimmed(value);
+        if (digits.empty()) break;
+        // "+7" is a number too, though from_chars takes no plus sign.
+        if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-' && digits[1] != '+')
+          digits.remove_prefix(1);
         double number;
-        if (!ParseWhole(value, number)) reader_->Fail("bad number \"" + std::string(value) + "\"");
+        if (!ParseWhole(digits, number)) reader_->Fail("bad number \"" + std::string(value) + "\"");
         AppendCellText(CellValue::Number(number, kind, date1904_), out);
         break;
       }
     }
+    if (formulas_ && formulas_->typed) formulas_->AddCell(row_, column_, type_, value, out, mark);
     if (column_cap_ != 0 && column_ >= column_cap_) {
       out.resize(mark);
       left_out_row_ = std::max(left_out_row_, row_ + 1);
@@ -320,9 +418,20 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     builder_.CommitFrom(column_, mark);
   }
 
+  void EndFormula() {
+    const bool stored = has_value_ && (type_ == CellType::kString || type_ == CellType::kInline ||
+                                       !Trimmed(value_).empty());
+    const DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
+    formulas_->End(row_, column_, stored, kind);
+  }
+
   // t="d": "YYYY-MM-DD[THH:MM:SS...]" shown by the cell's format, or by what it holds.
   void AppendIsoDate(std::string_view value, std::string& out) {
     const std::string_view v = Trimmed(value);
+    if (workbook::AppendIsoDate(v, style_ < formats_.size() ? formats_[style_] : DateKind::kNone,
+                                out))
+      return;
+    // Text that is no ISO date at all: as much of it as fits.
     const std::string_view date = v.substr(0, std::min<size_t>(v.size(), 10));
     const std::string_view time = v.size() >= 19 && v[10] == 'T' ? v.substr(11, 8) : "";
     DateKind kind = style_ < formats_.size() ? formats_[style_] : DateKind::kNone;
@@ -341,6 +450,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   const std::vector<DateKind>& formats_;
   const bool date1904_;
   XmlScanner* reader_ = nullptr;
+  std::unique_ptr<FormulaCells> formulas_;
   RowBuilder builder_;
   std::vector<std::pair<size_t, PlainCell>> row_cells_;  // offset in the xml taken, cell
   std::string value_;
@@ -349,7 +459,7 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
   CellType type_ = CellType::kNumber;
   int phonetic_ = 0;
   bool in_data_, row_known_;
-  bool in_row_ = false, in_cell_ = false, in_inline_ = false;
+  bool in_row_ = false, in_cell_ = false, in_inline_ = false, inline_seen_ = false;
   bool capture_ = false, has_value_ = false, needs_earlier_rows_ = false;
 };
 
@@ -361,11 +471,14 @@ struct Segment {
   uint64_t line_base = 0;
   std::unique_ptr<SheetHandler> handler;
   std::unique_ptr<XmlScanner> scanner;
-  std::exception_ptr error;
+
+  threads::PieceEnd End() const {
+    return {scanner->Between(kBetweenRows) && handler->BetweenRows(), handler->NeedsEarlierRows()};
+  }
 };
 
 // A cut point at or after `from`: the start of "<row" followed by white space, '>' or '/'.
-size_t FindRowStart(const std::string& data, size_t from) {
+size_t FindRowStart(std::string_view data, size_t from) {
   for (size_t at = data.find("<row", from); at != std::string::npos;
        at = data.find("<row", at + 1)) {
     if (at + 4 >= data.size()) return std::string::npos;
@@ -387,15 +500,14 @@ uint64_t CountLines(std::string_view text) {
 
 void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::string& part,
                    SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
-                   SheetData& sheet, const ReadProgress& progress) {
-  constexpr size_t kSegment = 4u << 20;
+                   SheetData& sheet, const ReadProgress& progress, formula::SheetCells* formulas,
+                   bool typed) {
   SheetHandler::Budget budget;
   budget.limit = std::max<uint64_t>(256u << 20, 256 * zip.CompressedSize(part));
-  const size_t workers = threads::ThreadBudget();
   std::vector<std::unique_ptr<Segment>> segments;
   uint64_t lines = 0, offset = 0;
   // Declared after the segments, so it waits for their scans before they go.
-  threads::TaskGroup scans;
+  threads::SegmentedScan scan;
 
   // The next segment, starting with `data`.
   auto add = [&](std::string_view data) {
@@ -413,108 +525,90 @@ void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::st
     segment->handler->SetReader(segment->scanner.get());
     segment->scanner->SetShortcut(segment->handler.get());
     segment->handler->SetColumnCap(sheet.ColumnCap());
+    if (formulas) segment->handler->CollectFormulas(typed);
     segments.push_back(std::move(segment));
     return segments.back().get();
   };
   auto dispatch = [&](std::string data, bool last) {
     Segment* s = add(data);
-    // At most one segment per thread waits in memory.
-    scans.WaitUntilFewer(workers);
-    scans.Run([s, last, data = std::move(data)]() mutable {
-      try {
-        s->scanner->Adopt(std::move(data));
-        if (last) s->scanner->Finish();
-      } catch (...) {
-        s->error = std::current_exception();
-      }
+    scan.Add([s, last, data = std::move(data)]() mutable {
+      s->scanner->Adopt(std::move(data));
+      if (last) s->scanner->Finish();
+      return s->End();
     });
   };
   // A row longer than a segment leaves no place to cut: the rest of the part is scanned here
   // as it is inflated, so that no more than a piece of it is held at a time.
   Segment* streaming = nullptr;
+  std::exception_ptr stream_error;
   auto stream = [&](auto&& step) {
-    if (streaming->error) return;
+    if (stream_error) return;
     try {
       step();
     } catch (...) {
-      streaming->error = std::current_exception();
+      stream_error = std::current_exception();
     }
   };
 
   const uint64_t total = zip.InflatedSize(part);
   uint64_t done = 0;
-  // Segments are cut in the piece that made them long enough, so little is carried over to
-  // the next one, whose buffer has room for a whole segment from the start.
-  auto fresh = [] {
-    std::string buffer;
-    buffer.reserve(kSegment + (1u << 20));
-    return buffer;
-  };
-  std::string pending = fresh();
-  size_t searched = 0;
-  zip.Stream(part, [&](const char* data, size_t size) {
-    done += size;
-    if (progress) progress(done, total);
-    if (streaming) {
-      stream([&] { streaming->scanner->Feed(data, size); });
-      return true;
-    }
-    pending.append(data, size);
-    if (pending.size() >= kSegment) {
-      const size_t from = pending.size() - std::min(pending.size(), size + 4);
-      const size_t cut = FindRowStart(pending, std::max(searched, from));
-      if (cut != std::string::npos) {
-        std::string rest = fresh();
-        rest.append(pending, cut);
-        pending.resize(cut);
-        dispatch(std::move(pending), false);
-        pending = std::move(rest);
-        searched = 0;
-      } else if (pending.size() < 2 * kSegment) {
-        searched = pending.size() > 4 ? pending.size() - 4 : 0;
-      } else {
-        streaming = add(pending);
-        stream([&] { streaming->scanner->Feed(pending.data(), pending.size()); });
-        std::string().swap(pending);
-      }
-    }
-    return true;
-  });
-  if (streaming) {
-    stream([&] { streaming->scanner->Finish(); });
-  } else {
-    dispatch(std::move(pending), true);
-  }
-  scans.Wait();
-
-  // Accept segments in order while each began where the one before it left off.
-  size_t accepted = segments.size();
-  for (size_t k = 1; k < segments.size(); ++k) {
-    Segment& before = *segments[k - 1];
-    if (before.error) std::rethrow_exception(before.error);
-    if (before.scanner->Between(kBetweenRows) && !segments[k]->handler->NeedsEarlierRows())
-      continue;
-    // Rare: scan the rest again, continuing from the end of the segment before.
-    uint64_t skip = segments[k]->offset;
-    for (size_t j = k; j < segments.size(); ++j) segments[j].reset();
+  threads::StreamCutter cutter(4u << 20, 4, FindRowStart);
+  std::string piece;
+  std::exception_ptr cut_error;
+  try {
     zip.Stream(part, [&](const char* data, size_t size) {
-      if (skip >= size) {
-        skip -= size;
+      done += size;
+      if (progress) progress(done, total);
+      if (streaming) {
+        stream([&] { streaming->scanner->Feed(data, size); });
         return true;
       }
-      before.scanner->Feed(data + skip, size - skip);
-      skip = 0;
+      if (scan.Failed()) return false;  // what comes later cannot change the outcome
+      if (cutter.Append({data, size}, piece)) {
+        dispatch(std::move(piece), false);
+      } else if (cutter.Overlong()) {
+        const std::string rest = cutter.Rest();
+        streaming = add(rest);
+        stream([&] { streaming->scanner->Feed(rest.data(), rest.size()); });
+      }
       return true;
     });
-    before.scanner->Finish();
-    accepted = k;
-    break;
+  } catch (...) {
+    cut_error = std::current_exception();
   }
-  if (accepted == segments.size() && segments.back()->error)
-    std::rethrow_exception(segments.back()->error);
+  if (streaming) {
+    if (!cut_error) stream([&] { streaming->scanner->Finish(); });
+    scan.Add([s = streaming, &stream_error] {
+      if (stream_error) std::rethrow_exception(stream_error);
+      return s->End();
+    });
+  } else if (!scan.Failed()) {
+    // After a failure to inflate, what came before it is scanned: it may have failed first.
+    dispatch(cutter.Rest(), !cut_error);
+  }
+
+  const size_t accepted = scan.Finish(
+      [&](size_t k) {
+        // Rare: scan the rest again, continuing from the end of segment k.
+        Segment& before = *segments[k];
+        uint64_t skip = segments[k + 1]->offset;
+        for (size_t j = k + 1; j < segments.size(); ++j) segments[j].reset();
+        zip.Stream(part, [&](const char* data, size_t size) {
+          if (skip >= size) {
+            skip -= size;
+            return true;
+          }
+          before.scanner->Feed(data + skip, size - skip);
+          skip = 0;
+          return true;
+        });
+        before.scanner->Finish();
+      },
+      cut_error);
   for (size_t k = 0; k < accepted; ++k) {
     for (auto& [row, cells] : segments[k]->handler->Rows()) sheet.PutRow(row, std::move(cells));
     sheet.NoteExtent(segments[k]->handler->LeftOutRow(), segments[k]->handler->LeftOutColumn());
+    if (formulas) formulas->Append(std::move(segments[k]->handler->Formulas()->cells));
     segments[k].reset();
   }
 }

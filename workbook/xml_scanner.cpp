@@ -133,18 +133,25 @@ void XmlScanner::Finish() {
 }
 
 void XmlScanner::Scan(bool final) {
+  // A token cut by the end of the bytes at hand is tried again only once they have doubled,
+  // so that a long one (a comment over many pieces) is not searched from its start for each.
+  if (!final && buffer_.size() - pos_ < retry_size_) return;
+  retry_size_ = 0;
   while (pos_ < buffer_.size()) {
     token_ = pos_;
+    bool complete;
     if (buffer_[pos_] != '<') {
-      if (!ScanText(FindByte(buffer_.data(), pos_, buffer_.size(), '<'), final)) return;
+      complete = ScanText(FindByte(buffer_.data(), pos_, buffer_.size(), '<'), final);
     } else if (shortcut_ && !name_ends_.empty()) {
       const size_t taken =
           shortcut_->Take(std::string_view(buffer_.data() + pos_, buffer_.size() - pos_));
-      if (taken != 0)
-        pos_ += taken;
-      else if (!ScanMarkup(final))
-        return;
-    } else if (!ScanMarkup(final)) {
+      pos_ += taken;
+      complete = taken != 0 || ScanMarkup(final);
+    } else {
+      complete = ScanMarkup(final);
+    }
+    if (!complete) {
+      retry_size_ = 2 * (buffer_.size() - pos_);
       return;
     }
   }
@@ -160,6 +167,11 @@ bool XmlScanner::ScanText(size_t end, bool final) {
       raw = raw.substr(0, amp);
       if (raw.empty()) return false;
     }
+    // A CR at the end may be the first half of CR LF.
+    if (raw.ends_with('\r')) {
+      raw.remove_suffix(1);
+      if (raw.empty()) return false;
+    }
   }
   pos_ += raw.size();
   if (name_ends_.empty()) {
@@ -169,14 +181,26 @@ bool XmlScanner::ScanText(size_t end, bool final) {
         Fail(root_closed_ ? "junk after document element" : "text before the root element");
     return true;
   }
-  if (raw.find('&') == std::string_view::npos) {
-    handler_.Text(raw);
-  } else {
-    text_.clear();
-    Decode(raw, text_);
-    handler_.Text(text_);
-  }
+  EmitText(raw, true);
   return true;
+}
+
+void XmlScanner::EmitText(std::string_view raw, bool decode) {
+  for (;;) {
+    const void* cr = std::memchr(raw.data(), '\r', raw.size());
+    const std::string_view piece =
+        cr ? raw.substr(0, static_cast<size_t>(static_cast<const char*>(cr) - raw.data())) : raw;
+    if (!decode || piece.find('&') == std::string_view::npos) {
+      if (!piece.empty() || !cr) handler_.Text(piece);
+    } else {
+      text_.clear();
+      Decode(piece, text_);
+      handler_.Text(text_);
+    }
+    if (!cr) return;
+    raw.remove_prefix(piece.size() + 1);
+    if (raw.empty() || raw[0] != '\n') handler_.Text("\n");  // a lone CR
+  }
 }
 
 bool XmlScanner::ScanMarkup(bool final) {
@@ -210,7 +234,7 @@ bool XmlScanner::ScanMarkup(bool final) {
       const size_t end = need("]]>", 9);
       if (end == std::string_view::npos) return false;
       if (name_ends_.empty()) Fail("text outside the root element");
-      handler_.Text(rest.substr(9, end - 9));
+      EmitText(rest.substr(9, end - 9), false);
       pos_ += end + 3;
       return true;
     }

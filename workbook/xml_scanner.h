@@ -83,16 +83,20 @@ class XmlScanner {
   void ScanEndTag(size_t close);
   // Appends the decoded form of raw text to `out`.
   void Decode(std::string_view raw, std::string& out);
+  // Hands text to the handler with CR LF and lone CR as LF, as XML wants line ends read;
+  // `references` are decoded when `decode`.
+  void EmitText(std::string_view raw, bool decode);
 
   std::string file_;
   std::string part_;
   XmlScanHandler& handler_;
   XmlShortcut* shortcut_ = nullptr;
   std::string buffer_;
-  size_t pos_ = 0;      // next unscanned byte of buffer_
-  size_t token_ = 0;    // start of the token being scanned, for error lines
-  uint64_t lines_ = 0;  // line ends in bytes dropped from buffer_
-  std::string names_;   // open element names, back to back
+  size_t pos_ = 0;         // next unscanned byte of buffer_
+  size_t token_ = 0;       // start of the token being scanned, for error lines
+  size_t retry_size_ = 0;  // bytes from pos_ on before an unfinished token is tried again
+  uint64_t lines_ = 0;     // line ends in bytes dropped from buffer_
+  std::string names_;      // open element names, back to back
   std::vector<uint32_t> name_ends_;
   std::vector<XmlAttribute> attributes_;
   std::string attribute_text_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "workbook.h"
 
@@ -26,6 +27,37 @@ ZipArchive::ZipArchive(const char* data, size_t size, std::string file) : file_(
     throw WorkbookError(file_, "not a valid zip archive (" + detail + ")");
   }
   zip_error_fini(&error);
+  try {
+    RefuseDuplicates();
+  } catch (...) {
+    zip_discard(archive_);
+    throw;
+  }
+}
+
+// The archive library finds the first of two entries of one name, a writer that appended a
+// replaced part meant the last: neither can be trusted. Names compare without regard to case.
+void ZipArchive::RefuseDuplicates() const {
+  const zip_int64_t count = zip_get_num_entries(archive_, 0);
+  std::vector<std::pair<std::string, uint64_t>> names;  // folded for comparing, entry index
+  names.reserve(static_cast<size_t>(std::max<zip_int64_t>(count, 0)));
+  for (uint64_t i = 0; i < static_cast<uint64_t>(std::max<zip_int64_t>(count, 0)); ++i) {
+    const char* name = zip_get_name(archive_, i, ZIP_FL_ENC_RAW);
+    if (!name || !*name || std::string_view(name).back() == '/') continue;  // folders hold no data
+    std::string folded(name);
+    for (char& c : folded)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    names.emplace_back(std::move(folded), i);
+  }
+  std::sort(names.begin(), names.end());
+  const auto twice = std::adjacent_find(
+      names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first == b.first; });
+  if (twice != names.end()) {
+    throw WorkbookError(file_,
+                        std::string("the package holds two parts named ") +
+                            zip_get_name(archive_, std::next(twice)->second, ZIP_FL_ENC_RAW) +
+                            ", which breaks the package rules");
+  }
 }
 
 ZipArchive::~ZipArchive() {
@@ -67,13 +99,18 @@ namespace {
 
 constexpr size_t kPiece = 1u << 20;
 
+void CheckRatio(const std::string& file, const std::string& name, uint64_t compressed,
+                uint64_t inflated) {
+  if (inflated > ZipArchive::kRatioFreeBytes && inflated / ZipArchive::kMaxRatio > compressed)
+    throw WorkbookError(file, name + ": inflates out of proportion to its size (zip bomb?)");
+}
+
 // Hands `sink` one piece, after the check against zip bombs.
 bool Deliver(const std::string& file, const std::string& name, uint64_t compressed,
              uint64_t& inflated, const char* data, size_t size,
              const std::function<bool(const char*, size_t)>& sink) {
   inflated += size;
-  if (inflated > ZipArchive::kRatioFreeBytes && inflated / ZipArchive::kMaxRatio > compressed)
-    throw WorkbookError(file, name + ": inflates out of proportion to its size (zip bomb?)");
+  CheckRatio(file, name, compressed, inflated);
   return sink(data, size);
 }
 
@@ -94,8 +131,9 @@ void ZipArchive::Stream(const std::string& name,
                    (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE &&
                    (st.valid & ZIP_STAT_CRC) && compressed > 0;
   uint64_t delivered = 0;
+  bool stopped = false;
   if (own) {
-    const std::optional<uint64_t> failed = Inflate(name, index, compressed, st.crc, sink);
+    const std::optional<uint64_t> failed = Inflate(name, index, compressed, st.crc, sink, stopped);
     if (!failed) return;
     delivered = *failed;
   }
@@ -109,14 +147,16 @@ void ZipArchive::Stream(const std::string& name,
                                      zip_error_strerror(zip_file_get_error(entry.get())) + ")");
     }
     if (n == 0) break;
-    // What the sink has had already is read again only to come to the same place.
-    const uint64_t skip = std::min<uint64_t>(delivered, static_cast<uint64_t>(n));
-    delivered -= skip;
+    // What the sink has had already is read again only to come to the same place. Once it
+    // has had enough, the rest is still read: the CRC covers the whole part.
+    const uint64_t skip = stopped ? static_cast<uint64_t>(n)
+                                  : std::min<uint64_t>(delivered, static_cast<uint64_t>(n));
+    delivered -= std::min(delivered, skip);
     inflated += skip;
+    CheckRatio(file_, name, compressed, inflated);
     if (skip == static_cast<uint64_t>(n)) continue;
-    if (!Deliver(file_, name, compressed, inflated, buffer.get() + skip,
-                 static_cast<size_t>(static_cast<uint64_t>(n) - skip), sink))
-      break;
+    stopped = !Deliver(file_, name, compressed, inflated, buffer.get() + skip,
+                       static_cast<size_t>(static_cast<uint64_t>(n) - skip), sink);
   }
 }
 
@@ -131,10 +171,12 @@ zip_file_t* ZipArchive::Open(const std::string& name, int64_t index, int flags) 
 
 // Inflates the raw deflate stream of the entry up to the stream's end or the end of its data,
 // whichever comes first, as the library would. Returns the bytes handed to `sink` when the part
-// could not be read through or its CRC is wrong, and nothing when it went through.
-std::optional<uint64_t> ZipArchive::Inflate(
-    const std::string& name, int64_t index, uint64_t compressed, uint32_t crc,
-    const std::function<bool(const char*, size_t)>& sink) const {
+// could not be read through or its CRC is wrong, and nothing when it went through. After
+// `sink` has asked to stop (`stopped`), the rest is inflated unseen for the CRC.
+std::optional<uint64_t> ZipArchive::Inflate(const std::string& name, int64_t index,
+                                            uint64_t compressed, uint32_t crc,
+                                            const std::function<bool(const char*, size_t)>& sink,
+                                            bool& stopped) const {
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(Open(name, index, ZIP_FL_COMPRESSED),
                                                           zip_fclose);
   constexpr size_t kInput = 256u << 10;
@@ -143,7 +185,7 @@ std::optional<uint64_t> ZipArchive::Inflate(
   std::unique_ptr<uint8_t[]> input = std::make_unique_for_overwrite<uint8_t[]>(kInput);
   std::unique_ptr<uint8_t[]> buffer = std::make_unique_for_overwrite<uint8_t[]>(kPiece);
   uint64_t left = compressed;
-  uint64_t inflated = 0;
+  uint64_t inflated = 0, skipped = 0;
   uint32_t sum = 0;
   bool done = false;
   while (!done) {
@@ -177,9 +219,13 @@ std::optional<uint64_t> ZipArchive::Inflate(
     }
     const size_t size = kPiece - state->avail_out;
     sum = crc32_gzip_refl(sum, buffer.get(), size);
-    if (size > 0 && !Deliver(file_, name, compressed, inflated,
-                             reinterpret_cast<const char*>(buffer.get()), size, sink))
-      return std::nullopt;
+    if (stopped) {
+      skipped += size;
+      CheckRatio(file_, name, compressed, inflated + skipped);
+    } else if (size > 0) {
+      stopped = !Deliver(file_, name, compressed, inflated,
+                         reinterpret_cast<const char*>(buffer.get()), size, sink);
+    }
     if (broken) return inflated;
   }
   if (sum != crc) return inflated;

@@ -26,7 +26,8 @@ class ZipArchive {
   uint64_t InflatedSize(const std::string& name) const;
   uint64_t CompressedSize(const std::string& name) const;
   std::string ReadAll(const std::string& name) const;
-  // Hands the inflated bytes to `sink` piece by piece; `sink` returns false to stop early.
+  // Hands the inflated bytes to `sink` piece by piece; `sink` returns false when it has had
+  // enough. The rest is inflated all the same, and a wrong CRC raises WorkbookError.
   void Stream(const std::string& name,
               const std::function<bool(const char* data, size_t size)>& sink) const;
 
@@ -35,11 +36,13 @@ class ZipArchive {
   static constexpr uint64_t kMaxRatio = 1000;
 
  private:
+  void RefuseDuplicates() const;
   int64_t Locate(const std::string& name) const;
   zip_file* Open(const std::string& name, int64_t index, int flags) const;
-  std::optional<uint64_t> Inflate(
-      const std::string& name, int64_t index, uint64_t compressed, uint32_t crc,
-      const std::function<bool(const char* data, size_t size)>& sink) const;
+  std::optional<uint64_t> Inflate(const std::string& name, int64_t index, uint64_t compressed,
+                                  uint32_t crc,
+                                  const std::function<bool(const char* data, size_t size)>& sink,
+                                  bool& stopped) const;
 
   std::string file_;
   zip* archive_ = nullptr;

@@ -2,7 +2,7 @@
 // the workbook parts that hold the cells.
 //
 //   reader_bench read [--runs N] FILE...      files one after the other
-//   reader_bench parallel [--runs N] FILE...  all files at once, one thread each
+//   reader_bench parallel [--runs N] FILE...  all files at once, side by side on the pool
 //   reader_bench inflate [--runs N] FILE...   inflate worksheet + shared strings parts only
 #include <sys/resource.h>
 #include <zip.h>
@@ -13,10 +13,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cell_table.h"
+#include "parallel.h"
 #include "workbook.h"
 
 namespace {
@@ -100,10 +100,11 @@ int main(int argc, char** argv) {
         }
       } else if (mode == "parallel") {
         std::vector<Result> results(files.size());
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < files.size(); ++i)
-          threads.emplace_back([&, i] { results[i] = ReadIntoTable(files[i]); });
-        for (auto& t : threads) t.join();
+        acctsort::threads::ParallelFor(files.size(), static_cast<unsigned>(files.size()),
+                                       [&](size_t begin, size_t end) {
+                                         for (size_t i = begin; i < end; ++i)
+                                           results[i] = ReadIntoTable(files[i]);
+                                       });
         for (Result& r : results) {
           cells += r.cells, heap = std::max(heap, r.heap);
           kept.push_back(std::move(r));

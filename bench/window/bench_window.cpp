@@ -111,7 +111,7 @@ int RunCommandLine(const std::vector<std::string>& files, const std::string& sor
                 std::chrono::duration<double>(Clock::now() - wall).count());
   };
   static acctsort::core::ImportedTable imported;
-  acctsort::core::ImportObserver quiet;
+  acctsort::core::FileObserver quiet;
   timed("import", [&] { imported = acctsort::core::ImportFiles(files, quiet); });
   const auto column = acctsort::core::CheckSortField(sort_field, imported.data_columns);
   if (!column) return 2;

@@ -1,7 +1,9 @@
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 
 #include "platform.h"
+#include "tables.h"
 #include "window_fixture.h"
 
 namespace acctsort::app::testing {
@@ -37,10 +39,7 @@ class CommandTest : public WindowTest {
     });
   }
   std::vector<std::string> Column(int col) const {
-    std::vector<std::string> cells;
-    for (int r = 0; r < form->StringGrid1->RowCount(); ++r)
-      cells.push_back(form->StringGrid1->Cells(col, r));
-    return cells;
+    return acctsort::testing::ColumnOf(form->StringGrid1->Table(), col);
   }
   std::string Out(const std::string& name) const { return out / name; }
 
@@ -118,7 +117,7 @@ TEST_F(CommandTest, SortWithAnIncorrectSortFieldChangesNothing) {
     WatchWhileRunning();
     form->ButtonSort->click();
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{"No correct Parameters."}) << field;
-    EXPECT_EQ(while_running, "0000000 ro bar") << field;
+    EXPECT_EQ(while_running, "0000000 ro") << field;
     EXPECT_EQ(form->LabelStart1->Caption(), "_") << field;
     EXPECT_NE(form->LabelEnd1->Caption(), "_") << field;
     EXPECT_EQ(form->LabelTime1->Caption(), "Sort");
@@ -222,6 +221,31 @@ TEST_F(CommandTest, MergeOfTwoFilesWritesEveryRow) {
   EXPECT_EQ(form->LabelDatnam->Caption(), "_");
   EXPECT_TRUE(form->LabelWait->isHidden());
   EXPECT_EQ(Buttons(), "1111000 ro");
+}
+
+// No message waits for OK over the progress bar, and no bar stays once the work is done.
+TEST_F(CommandTest, TheProgressBarGoesBeforeEveryMessage) {
+  Open({Csv("a.csv", 2, 2, "a"), Csv("b.csv", 2, 2, "b")});
+  form->ButtonImp->click();
+  form->EditSF->SetText("9");
+  form->ButtonSort->click();
+  form->ButtonDown->click();
+  form->ButtonMerge->SetEnabled(true);
+  form->ButtonMerge->click();
+  EXPECT_EQ(TakeMessages().size(), 3u);
+  EXPECT_EQ(boxes_over_the_bar, 0);
+  EXPECT_TRUE(form->ProgressBar1->isHidden());
+}
+
+// While a command runs, a close through the window manager is refused without a question.
+TEST_F(CommandTest, ClosingWaitsWhileACommandRuns) {
+  Open({Csv("a.csv", 2, 2, "a")});
+  std::optional<bool> closed;
+  QTimer::singleShot(0, [&] { closed = form->windowHandle()->close(); });
+  form->ButtonImp->click();
+  EXPECT_EQ(closed, false);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(CommandTest, MergeAfterImportLeavesTheGridAndTheSortState) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,28 @@ TEST(OpenDialogFilter, BecomesQtNameFilters) {
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(QtNameFilters(c.filter), c.expected) << c.filter;
+}
+
+// What a dropped or named file must be to be taken as if the dialog had offered it.
+TEST(OpenDialogFilter, OffersExistingFilesOfItsPatterns) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("acctsort-offers-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "sub.csv");
+  for (const char* name : {"a.xlsx", "B.XLS", "c.csv", "d.txt"}) std::ofstream(dir / name) << "x";
+  struct Case {
+    std::string filter, name;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"Excel Files|*.xls*", "a.xlsx", true}, {"Excel Files|*.xls*", "B.XLS", true},
+      {"Excel Files|*.xls*", "c.csv", false}, {"CSV Files|*.csv", "c.csv", true},
+      {"CSV Files|*.csv", "d.txt", false},    {"CSV Files|*.csv", "sub.csv", false},
+      {"CSV Files|*.csv", "gone.csv", false}, {"*.xls*", "a.xlsx", true},
+      {"Sheets|*.txt;*.csv", "d.txt", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FilterOffers(c.filter, (dir / c.name).string()), c.offered) << c.filter << c.name;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(OpenDialogOptions, ParseAndRejectUnknownNames) {
@@ -161,6 +184,13 @@ TEST(StartOptions, OutputDirFromTheCommandLine) {
   EXPECT_EQ(app::OutputDirOption(3, spaced), "/out/a");
   EXPECT_EQ(app::OutputDirOption(4, joined), "/out/b");
   EXPECT_EQ(app::OutputDirOption(2, dangling), core::DefaultOutputDir());
+
+  const char* files[] = {"acctsort", "/in/a.csv",       "--output-dir", "/out",
+                         "b.xlsx",   "--output-dir=/o", "/in/../c.csv"};
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(app::FilesToChoose(7, files),
+            (std::vector<std::string>{"/in/a.csv", here + "/b.xlsx", "/c.csv"}));
+  EXPECT_TRUE(app::FilesToChoose(3, spaced).empty());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -16,37 +18,14 @@
 
 #include "controls.h"
 #include "grid_classes.h"
+#include "temp_dir.h"
 #include "unit1.h"
 
 namespace acctsort::app::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("acctsort-window-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Str() const { return path_.string(); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using acctsort::testing::ReadFile;
+using acctsort::testing::TempDir;
+using acctsort::testing::WriteFile;
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -55,13 +34,18 @@ class WindowTest : public ::testing::Test {
     static char name[] = "window_test";
     static char* argv[] = {name, nullptr};
     if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("acctsort-test"));
     grids::RegisterGridClasses();
     RegisterControlClasses();
   }
 
   void SetUp() override {
+    // What the window remembers across runs stays with the test.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(settings_dir.Str()));
     SetMessageBoxHandler([this](const MessageBoxRequest& request) {
       boxes.push_back(request);
+      if (form != nullptr && !form->ProgressBar1->isHidden()) ++boxes_over_the_bar;
       if (answers.empty()) return mrOK;
       const TModalResult answer = answers.front();
       answers.pop_front();
@@ -114,12 +98,23 @@ class WindowTest : public ::testing::Test {
     return s;
   }
 
+  TempDir settings_dir;
   TempDir out;
   std::unique_ptr<TForm1> form;
   std::optional<std::vector<std::string>> chosen;
   std::vector<OpenDialogRequest> dialogs;
   std::vector<MessageBoxRequest> boxes;
   std::deque<TModalResult> answers;
+  int boxes_over_the_bar = 0;
 };
+
+// Runs the event loop until `done` holds or `ms` milliseconds have passed.
+template <class Pred>
+bool WaitFor(Pred done, int ms = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
 
 }  // namespace acctsort::app::testing

@@ -1,5 +1,8 @@
 #include <QImage>
 #include <QPainter>
+#include <QTest>
+#include <QToolTip>
+#include <QWindow>
 
 #include "window_fixture.h"
 
@@ -12,6 +15,7 @@ TEST_F(StartTest, ShowsTheResetWindow) {
   EXPECT_EQ(form->windowTitle().toStdString(), "EXCEL: Import and Sort of Account Data");
   EXPECT_EQ(form->size(), QSize(1287, 663));
   EXPECT_EQ(form->pos(), QPoint(256, 145));
+  EXPECT_FALSE(form->windowIcon().isNull());
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
   EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
   EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
@@ -303,6 +307,25 @@ TEST_F(TreeTest, StateTextsAreBoldFileNamesRegular) {
   }
 }
 
+// A node's hint shows when the pointer rests on it, although the tree's ToolTips is off.
+TEST_F(TreeTest, TheHintShowsOnHover) {
+  ASSERT_FALSE(form->TreeViewFiles->ToolTips());
+  Open({"/x/a.csv"});
+  form->files[1].details = "columns 51\u201360 left out";
+  form->TreeViewNamesWithStates();
+  QWidget* viewport = form->TreeViewFiles->viewport();
+  auto middle = [&](int node) {
+    const TRect r = form->TreeViewFiles->Items().Item(node)->DisplayRect(true);
+    return QPoint(r.Left + 4, (r.Top + r.Bottom) / 2);
+  };
+  QTest::mouseMove(viewport, middle(1));
+  EXPECT_TRUE(WaitFor([] { return QToolTip::isVisible(); }));
+  EXPECT_EQ(QToolTip::text().toStdString(), "columns 51\u201360 left out");
+  // The file's name has no hint: the tip goes.
+  QTest::mouseMove(viewport, middle(0));
+  EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); }));
+}
+
 using CloseTest = WindowTest;
 
 TEST_F(CloseTest, AnsweredNoKeepsTheStateAndLocksMergeAndDownload) {
@@ -339,11 +362,24 @@ TEST_F(CloseTest, QuestionLocksEveryButtonWhileOpen) {
   EXPECT_EQ(Buttons(), "1111000 ro");
 }
 
+// Alt+F4 or the taskbar: the window manager asks the window to close.
+TEST_F(CloseTest, ClosingThroughTheWindowManagerAsksTheQuestion) {
+  Open({"/x/a.xlsx"});
+  answers = {mrNo};
+  EXPECT_FALSE(form->windowHandle()->close());
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Do you wish to Close the Application?"});
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(Application()->Terminated());
+  EXPECT_EQ(Buttons(), "1111000 ro");
+}
+
 // Last: the application stays terminated for the rest of this process.
 TEST_F(CloseTest, AnsweredYesEndsTheApplication) {
   answers = {mrYes};
-  form->ButtonClose->click();
+  EXPECT_TRUE(form->windowHandle()->close());
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Do you wish to Close the Application?"});
   EXPECT_TRUE(Application()->Terminated());
+  EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->LabelStart1->Caption(), "_");
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import.h"
@@ -17,6 +18,7 @@ struct FakeBook {
   int32_t used_rows = -1;                      // -1: rows.size()
   int32_t used_cols = -1;                      // -1: the widest row
   bool fail_open = false;
+  bool fail_close = false;
   int32_t fail_row = 0;  // a cell of this row (from 1) raises; 0 = never
 };
 
@@ -62,17 +64,23 @@ class FakeApplication : public workbook::Application {
     if (it == books_.end() || it->second.fail_open)
       throw workbook::WorkbookError(path, "cannot open");
     sheet_ = std::make_unique<FakeSheet>(it->second, path);
+    book_ = &it->second;
   }
   workbook::Worksheet& Worksheets(int32_t) override {
     if (!sheet_) throw workbook::WorkbookError("", "no workbook open");
     return *sheet_;
   }
-  void Close() override { sheet_.reset(); }
+  void Close() override {
+    sheet_.reset();
+    if (book_ && std::exchange(book_, nullptr)->fail_close)
+      throw workbook::WorkbookError("", "cannot close");
+  }
   void SetProgress(workbook::ReadProgress) override {}
 
  private:
   const std::map<std::string, FakeBook>& books_;
   std::unique_ptr<FakeSheet> sheet_;
+  const FakeBook* book_ = nullptr;
 };
 
 inline core::ApplicationFactory FakeFactory(const std::map<std::string, FakeBook>& books) {

@@ -6,7 +6,7 @@
 
 #include "cleaning.h"
 #include "fake_workbook.h"
-#include "table_compare.h"
+#include "tables.h"
 #include "temp_dir.h"
 #include "test_platform.h"
 
@@ -17,7 +17,7 @@ using testing::FakeBook;
 using testing::NumberedBook;
 using testing::TablesEqual;
 
-class RecordingObserver : public ImportObserver {
+class RecordingObserver : public FileObserver {
  public:
   void FileStarting(int32_t k, std::string_view name) override {
     log += "start " + std::to_string(k) + " " + std::string(name) + "\n";
@@ -93,14 +93,18 @@ TEST(Import, FailedFilesArePlacedAsIfAbsent) {
   broken_open.fail_open = true;
   FakeBook broken_cell = NumberedBook(6, 3, "y");
   broken_cell.fail_row = 4;
+  FakeBook broken_close = NumberedBook(6, 3, "z");
+  broken_close.fail_close = true;  // a failing close fails the file, unlike in the merge
   std::map<std::string, FakeBook> books{{"a", NumberedBook(10, 3, "a")},
                                         {"b", NumberedBook(5, 3, "b")},
                                         {"bad_open", broken_open},
-                                        {"bad_cell", broken_cell}};
+                                        {"bad_cell", broken_cell},
+                                        {"bad_close", broken_close}};
   const Imported reference = ImportBooks(books, {"a", "b"});
   for (const std::vector<std::string>& paths : {std::vector<std::string>{"bad_open", "a", "b"},
                                                 {"a", "bad_cell", "b"},
                                                 {"a", "b", "bad_open"},
+                                                {"a", "bad_close", "b"},
                                                 {"bad_cell", "a", "bad_open", "b", "missing"}}) {
     const Imported im = ImportBooks(books, paths);
     ASSERT_TRUE(TablesEqual(im.result.table, reference.result.table));
@@ -194,7 +198,7 @@ TEST(Import, CsvRowsLandInGridColumnsCleaned) {
   std::string wide;
   for (int c = 1; c <= 52; ++c) wide += (c > 1 ? ";" : "") + std::string(c == 51 ? "x" : "");
   testing::WriteFile(dir / "a.csv", "h1;h2;h3\nplain;text;here\nok;\"a|b\";\"'\"\n" + wide + "\n");
-  ImportObserver quiet;
+  FileObserver quiet;
   const ImportedTable r = ImportFiles(std::vector<std::string>{dir / "a.csv"}, quiet);
   const CellTable& table = r.table;
   ASSERT_TRUE(r.AllOk());
@@ -209,7 +213,7 @@ TEST(Import, CsvRowsLandInGridColumnsCleaned) {
 
 TEST(Import, SheetReachingTheLastRow) {
   // The row the import visits below the used range lies beyond the sheet: it reads as empty.
-  ImportObserver quiet;
+  FileObserver quiet;
   const std::string path = std::string(ACCTSORT_TEST_DATA) + "/workbook/xls/full_height.xlsx";
   const ImportedTable r = ImportFiles(std::vector<std::string>{path}, quiet);
   ASSERT_TRUE(r.AllOk()) << r.files[0].reason;
@@ -226,7 +230,7 @@ std::string DataFile(const std::string& name) {
 
 // The same table written as .xlsb (shared and inline strings) and as .xlsx.
 TEST(Import, XlsbGivesTheTableOfTheSameXlsx) {
-  ImportObserver quiet;
+  FileObserver quiet;
   const ImportedTable b = ImportFiles(
       std::vector<std::string>{DataFile("sheetjs_shared.xlsb"), DataFile("sheetjs_inline.xlsb")},
       quiet);
@@ -242,7 +246,7 @@ TEST(Import, XlsbGivesTheTableOfTheSameXlsx) {
 
 // The same table as .xls of BIFF8, BIFF5 (Windows-1252) and both streams, and as .xlsx.
 TEST(Import, XlsOfEveryVersionGivesTheTableOfTheSameXlsx) {
-  ImportObserver quiet;
+  FileObserver quiet;
   const ImportedTable b = ImportFiles(
       std::vector<std::string>{DataFile("xls/values_gn8.xls"), DataFile("xls/values_gn7.xls"),
                                DataFile("xls/values_gndsf.xls"), DataFile("xls/values_js8.xls")},
@@ -258,7 +262,7 @@ TEST(Import, XlsOfEveryVersionGivesTheTableOfTheSameXlsx) {
 TEST(Import, CsvWiderThanASheetIsReadWithANote) {
   testing::TempDir dir;
   testing::WriteFile(dir / "w.csv", "a;b\n" + std::string(16384, ';') + "x\nc;d\n");
-  ImportObserver quiet;
+  FileObserver quiet;
   const ImportedTable r = ImportFiles(std::vector<std::string>{dir / "w.csv"}, quiet);
   ASSERT_TRUE(r.AllOk());
   // The field beyond the sheet is the record's only text: the used range stays two wide.
@@ -295,7 +299,7 @@ TEST(Import, OutOfMemoryWhileReadingFailsTheFileOnly) {
     const std::string folder = child.substr(space + 1);
     if (!testing::LimitMemory(std::stoull(child.substr(0, space)))) std::_Exit(5);
     try {
-      ImportObserver quiet;
+      FileObserver quiet;
       const std::vector<std::string> paths{folder + "/big.csv", folder + "/small.csv"};
       const ImportedTable imported = ImportFiles(paths, quiet);
       const bool big_told = imported.files[0].ok || !imported.files[0].reason.empty();
@@ -327,9 +331,18 @@ TEST(Import, OutOfMemoryWhileReadingFailsTheFileOnly) {
 }
 
 TEST(Import, NamesAndPaths) {
-  EXPECT_EQ(FileNamePart("c:\\temp\\in.xlsx"), "in.xlsx");
-  EXPECT_EQ(FileNamePart("/a/b/in.csv"), "in.csv");
-  EXPECT_EQ(FileNamePart("in.csv"), "in.csv");
+  const std::pair<std::string_view, std::string_view> names[] = {
+      {"c:\\temp\\in.xlsx", "in.xlsx"},
+      {"/a/b/in.csv", "in.csv"},
+      {"in.csv", "in.csv"},
+      {"c:in.xlsx", "in.xlsx"},  // a drive's colon ends the folder part
+      {"D:", ""},
+      {"/a/b:c.csv", "b:c.csv"},  // after a separator a colon is part of the name
+      {"ab:c.csv", "ab:c.csv"},   // no drive: two letters
+      {"1:c.csv", "1:c.csv"},     // no drive: a digit
+      {"dir\\c:x.csv", "c:x.csv"},
+  };
+  for (const auto& [path, name] : names) EXPECT_EQ(FileNamePart(path), name) << path;
   EXPECT_EQ(TrimPath(" \t/a b.csv\r\n"), "/a b.csv");
 }
 

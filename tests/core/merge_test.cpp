@@ -19,7 +19,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-class Names : public MergeObserver {
+class Names : public FileObserver {
  public:
   void FileStarting(int32_t i, std::string_view name) override {
     log += std::to_string(i) + ":" + std::string(name) + " ";
@@ -88,16 +88,21 @@ TEST(Merge, FailedWorkbooksAddNothingAndTheMergeGoesOn) {
   TempDir dir;
   FakeBook bad_cell = NumberedBook(4, 2, "bad");
   bad_cell.fail_row = 3;
-  std::map<std::string, FakeBook> books{
-      {"a", FakeBook{{{"1"}}}}, {"bad", bad_cell}, {"b", FakeBook{{{"2"}}}}};
-  Merged m = MergeBooks(books, {"a", "missing", "bad", "b"}, dir / "m.txt");
+  FakeBook bad_close{{{"3"}}};
+  bad_close.fail_close = true;  // ignored: the workbook was read
+  std::map<std::string, FakeBook> books{{"a", FakeBook{{{"1"}}}},
+                                        {"bad", bad_cell},
+                                        {"b", FakeBook{{{"2"}}}},
+                                        {"bad_close", bad_close}};
+  Merged m = MergeBooks(books, {"a", "missing", "bad", "b", "bad_close"}, dir / "m.txt");
   EXPECT_EQ(m.result.outcome, MergeOutcome::kSuccess);
-  EXPECT_EQ(m.text, "1|\r\n2|\r\n");
-  ASSERT_EQ(m.result.files.size(), 4u);
+  EXPECT_EQ(m.text, "1|\r\n2|\r\n3|\r\n");
+  ASSERT_EQ(m.result.files.size(), 5u);
   EXPECT_EQ(m.result.files[1].State(), kStateError);
   EXPECT_EQ(m.result.files[2].State(), kStateError);
   EXPECT_EQ(m.result.files[2].reason, "sheet1.xml: bad cell");
   EXPECT_EQ(m.result.files[3].State(), kStateOk);
+  EXPECT_EQ(m.result.files[4].State(), kStateOk);
   EXPECT_FALSE(m.result.AllOk());
 
   m = MergeBooks(books, {"missing", "bad"}, dir / "m.txt");
@@ -105,10 +110,16 @@ TEST(Merge, FailedWorkbooksAddNothingAndTheMergeGoesOn) {
   EXPECT_EQ(m.text, "");
 }
 
+TEST(Merge, TargetInAFolderWithOrWithoutItsSeparator) {
+  EXPECT_EQ(MergeTargetIn("/tmp"), "/tmp/mergefile.txt");
+  EXPECT_EQ(MergeTargetIn("/tmp/"), "/tmp/mergefile.txt");
+  EXPECT_EQ(MergeTargetIn("c:\\temp\\"), "c:\\temp\\mergefile.txt");
+}
+
 TEST(Merge, XlsbGivesTheLinesOfTheSameXlsx) {
   TempDir dir;
   const std::string data = std::string(ACCTSORT_TEST_DATA) + "/workbook/";
-  MergeObserver quiet;
+  FileObserver quiet;
   MergeFiles(std::vector<std::string>{data + "sheetjs_shared.xlsb", data + "sheetjs_inline.xlsb"},
              dir / "b.txt", quiet);
   MergeFiles(std::vector<std::string>{data + "sheetjs_same.xlsx", data + "sheetjs_same.xlsx"},
@@ -122,7 +133,7 @@ TEST(Merge, XlsbGivesTheLinesOfTheSameXlsx) {
 TEST(Merge, XlsOfEveryVersionGivesTheLinesOfTheSameXlsx) {
   TempDir dir;
   const std::string data = std::string(ACCTSORT_TEST_DATA) + "/workbook/xls/";
-  MergeObserver quiet;
+  FileObserver quiet;
   MergeFiles(std::vector<std::string>{data + "values_gn8.xls", data + "values_gn7.xls",
                                       data + "values_gndsf.xls", data + "values_js8.xls"},
              dir / "b.txt", quiet);
@@ -175,13 +186,13 @@ TEST(Merge, ReplacesALinkAtTheTargetInsteadOfFollowingIt) {
 }
 
 // Ends the process at its n-th call, as a crash or a kill at that moment would.
-class DiesAt : public MergeObserver {
+class DiesAt : public FileObserver {
  public:
   explicit DiesAt(int n) : n_(n) {}
   void FileStarting(int32_t, std::string_view) override { Tick(); }
   void FileDone(int32_t, const FileOutcome&) override { Tick(); }
   void Pump() override { Tick(); }
-  void LinesWritten(int64_t, int64_t) override { Tick(); }
+  void Progress(int64_t, int64_t) override { Tick(); }
 
  private:
   void Tick() {
@@ -235,7 +246,7 @@ TEST(Merge, WritesEachLineOnce) {
   }
   MergeOptions options;
   options.create_application = testing::FakeFactory(books);
-  MergeObserver quiet;
+  FileObserver quiet;
   const uint64_t before = testing::BytesWritten();
   MergeFiles(paths, dir / "m.txt", quiet, options);
   const uint64_t written = testing::BytesWritten() - before;

@@ -108,5 +108,34 @@ TEST(Pool, AThreadWaitingIdleLendsItsShare) {
   EXPECT_EQ(most, budget);
 }
 
+// A producer the pool's tasks wait for runs at once, though every worker is busy waiting for
+// it, and takes one share of the budget meanwhile; what it throws comes back at Join.
+TEST(Pool, AThreadOfItsOwnIsNotQueuedAndTakesItsShare) {
+  const int budget = static_cast<int>(ThreadBudget());
+  std::atomic<int> running{0}, most{0};
+  std::atomic<bool> produced{false};
+  OwnThread producer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    produced = true;
+  });
+  ParallelFor(2 * budget, 2 * budget, [&](size_t, size_t) {
+    const int now = ++running;
+    int seen = most.load();
+    while (!produced && now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!produced && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    --running;
+  });
+  producer.Join();
+  EXPECT_TRUE(produced);
+  // Until it is done; the caller and at least one worker always run.
+  EXPECT_LE(most, std::max(2, budget - 1));
+
+  OwnThread failing([] { throw std::runtime_error("x"); });
+  EXPECT_THROW(failing.Join(), std::runtime_error);
+}
+
 }  // namespace
 }  // namespace acctsort::threads

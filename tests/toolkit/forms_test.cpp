@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "toolkit.h"
@@ -42,7 +44,9 @@ TEST(ClassRegistryTest, RegistersByNameInOrder) {
 TEST(FormLoaderTest, LoadsIntoTheHostWithRegisteredClassesAndStoredOrder) {
   RegisterClasses({ClassEntry<TOrderProbe>("TOrderProbe"), ClassEntry<TStringGrid>("TStringGrid")});
   QWidget host;
+  host.move(30, 40);
   LoadFormInto(&host, kForm);
+  EXPECT_EQ(host.pos(), QPoint(30, 40));  // the form gives the size only
   EXPECT_EQ(host.windowTitle(), "Probe window");
   EXPECT_EQ(host.objectName(), "ProbeForm");
   EXPECT_EQ(host.size(), QSize(400, 300));
@@ -69,6 +73,54 @@ TEST(FormLoaderTest, LoadsIntoTheHostWithRegisteredClassesAndStoredOrder) {
 TEST(FormLoaderTest, MissingFileRaises) {
   QWidget host;
   EXPECT_THROW(LoadFormInto(&host, "/nonexistent/form.ui"), Exception);
+}
+
+// Each form is refused with its line and what is wrong, and leaves no widget behind.
+TEST(FormLoaderTest, RefusesWhatItCannotBuildWithLineAndReason) {
+  RegisterClasses({ClassEntry<TStringGrid>("TStringGrid")});
+  const struct {
+    const char* body;
+    const char* error;
+    const char* after = "";  // after the root widget
+  } cases[] = {
+      {"<widget class=\"TNoSuchGrid\" name=\"G\"/>", "line 3: unknown class \"TNoSuchGrid\""},
+      {"<widget class=\"TStringGrid\" name=\"G\">\n"
+       "<property name=\"ColumnCount\"><number>3</number></property></widget>",
+       "line 4: class \"TStringGrid\" has no property \"ColumnCount\""},
+      {"<property name=\"windowTitel\"><string>x</string></property>",
+       "line 3: class \"QWidget\" has no property \"windowTitel\""},
+      {"<widget class=\"TStringGrid\" name=\"G\">\n"
+       "<property name=\"ColCount\"><string>five</string></property></widget>",
+       "line 4: property ColCount takes no <string>"},
+      {"<property name=\"enabled\"><bool>yes</bool></property>",
+       "line 3: \"yes\" is neither true nor false"},
+      {"<property name=\"geometry\"><rect><x>1</x><left>2</left></rect></property>",
+       "line 3: unsupported element <left>"},
+      {"<property name=\"enabled\"/>", "line 3: property \"enabled\" has no value"},
+      {"<layout class=\"QFormLayout\" name=\"L\"/>",
+       "line 3: unknown layout class \"QFormLayout\""},
+      {"<spacer name=\"S\"/>", "line 3: unsupported element <spacer>"},
+      {"<addaction name=\"actionNone\"/>", "line 3: no action or menu \"actionNone\""},
+      {"", "line 6: no widget \"Nobody\"", "<tabstops>\n<tabstop>Nobody</tabstop></tabstops>"},
+      {"<widget class=\"QLabel\" name=\"A\">", "Cannot load form"},
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    const QString path = dir.filePath("form.ui");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray("<ui version=\"4.0\">\n<widget class=\"QWidget\" name=\"Form\">\n") +
+               c.body + "\n</widget>\n" + c.after + "</ui>\n");
+    file.close();
+    std::string message;
+    try {
+      delete LoadForm(path);
+    } catch (const Exception& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find(c.error), std::string::npos) << c.body << "\n" << message;
+    EXPECT_EQ(message.rfind("Cannot load form " + path.toStdString() + ": ", 0), 0) << message;
+  }
 }
 
 }  // namespace

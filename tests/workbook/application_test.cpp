@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
+#include "parallel.h"
 #include "sheet_helpers.h"
 #include "test_platform.h"
 
@@ -98,17 +98,15 @@ TEST(Application, ConcurrentReadsAreIndependent) {
       testing::Fixture("basic.xlsx"), testing::Fixture("basic.xls"), dir.Write("many.csv", csv)};
   std::vector<testing::Grid> expected;
   for (const auto& f : files) expected.push_back(ReadGrid(f));
-  std::vector<std::thread> threads;
   std::atomic<int> mismatches{0};
-  for (int t = 0; t < 12; ++t) {
-    threads.emplace_back([&, t] {
-      for (int k = 0; k < 5; ++k) {
-        const size_t which = static_cast<size_t>(t + k) % files.size();
+  threads::ParallelFor(12, 12, [&](size_t begin, size_t end) {
+    for (size_t t = begin; t < end; ++t) {
+      for (size_t k = 0; k < 5; ++k) {
+        const size_t which = (t + k) % files.size();
         if (ReadGrid(files[which]) != expected[which]) ++mismatches;
       }
-    });
-  }
-  for (auto& th : threads) th.join();
+    }
+  });
   EXPECT_EQ(mismatches.load(), 0);
 }
 
@@ -124,7 +122,7 @@ class BadInputs : public ::testing::TestWithParam<BadInput> {};
 TEST_P(BadInputs, RaiseWorkbookError) {
   TempDir dir;
   const BadInput& in = GetParam();
-  std::string path = dir.Path(in.file);
+  std::string path = dir / in.file;
   if (in.bytes == "<dir>") {
     std::filesystem::create_directory(path);
   } else if (in.bytes == "<fifo>") {

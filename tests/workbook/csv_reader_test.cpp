@@ -22,7 +22,8 @@ class CsvCases : public ::testing::TestWithParam<CsvCase> {};
 
 TEST_P(CsvCases, ReadsAsExpected) {
   TempDir dir;
-  EXPECT_EQ(ReadGrid(dir.Write("in.csv", GetParam().bytes)), GetParam().expected);
+  EXPECT_TRUE(
+      testing::TablesEqual(ReadGrid(dir.Write("in.csv", GetParam().bytes)), GetParam().expected));
 }
 
 const CsvCase kCases[] = {
@@ -51,6 +52,21 @@ const CsvCase kCases[] = {
     {"Windows1252Fallback",
      "M\xFCller;\x80;\x81\n",
      {{"M\xC3\xBCller", "\xE2\x82\xAC", "\xC2\x81"}}},
+    {"StrayByteInUtf8",
+     "J\xC3\xBCrgen;Stra\xDF"
+     "e;\xE2\x82\xAC\x80\n",
+     {{"J\xC3\xBCrgen",
+       "Stra\xC3\x9F"
+       "e",
+       "\xE2\x82\xAC\xE2\x82\xAC"}}},
+    {"CutSequenceIsStrayBytes", "\xC3\xBC;\xE2\x82", {{"\xC3\xBC", "\xC3\xA2\xE2\x80\x9A"}}},
+    {"SepLineNamesTheDelimiter", "sep=,\r\na;b,c\n", {{"a;b", "c"}}},
+    {"SepLineTab", "sep=\t\na,b\tc", {{"a,b", "c"}}},
+    {"SepLineAfterBom", "\xEF\xBB\xBFsep=;\ra,b;c\n", {{"a,b", "c"}}},
+    {"SepWithMoreIsData", "sep=;x\n", {{"sep=", "x"}}},
+    {"SepOfAnotherCharacterIsData", "sep=|\na;b\n", {{"sep=|"}, {"a;b"}}},
+    {"CtrlZEndingTheFile", "a;b\r\n\x1A", {{"a", "b"}}},
+    {"CtrlZInsideIsText", "a;\x1A\nb;c\n", {{"a", "\x1A"}, {"b", "c"}}},
     {"Utf16Le",
      std::string("\xFF\xFE"
                  "a\0;\0\xFC\0\n\0",
@@ -119,7 +135,7 @@ TEST(CsvLarge, HugeQuotedFieldAcrossSplits) {
 }
 
 // Read from a file, the parsed text is handed back as rows are stored: a late byte that is
-// not UTF-8 must still find the whole text there for the Windows-1252 reading, and a quoted
+// not UTF-8 must still find the whole text there for the reading with stray bytes, and a quoted
 // field across the splits must still be parsed again from its start.
 TEST(CsvLarge, FileInManyChunksReadsAsOne) {
   std::string text;
@@ -136,10 +152,12 @@ TEST(CsvLarge, FileInManyChunksReadsAsOne) {
     ASSERT_EQ(sheet.UsedRangeRows(), rows + 1);
     for (int i : {0, 1, rows / 3, rows / 2, rows - 1}) {
       EXPECT_EQ(sheet.CellView(i + 1, 1), std::to_string(i));
-      EXPECT_EQ(sheet.CellView(i + 1, 2), utf8 ? "M\xC3\xBCller" : "M\xC3\x83\xC2\xBCller");
+      EXPECT_EQ(sheet.CellView(i + 1, 2), "M\xC3\xBCller");
       EXPECT_EQ(sheet.CellView(i + 1, 3), "q\n" + std::to_string(i % 7));
     }
     EXPECT_EQ(sheet.CellView(rows + 1, 2), "\xC3\xBC");
+    EXPECT_EQ(sheet.Notes(), utf8 ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"1 byte read as Windows-1252"});
   }
   std::string field(40u << 20, 'a');
   for (size_t i = 100; i < field.size(); i += 1000) field[i] = '\n';
@@ -169,6 +187,70 @@ TEST(Csv, RecordWiderThanASheetKeepsItsFirst16384Columns) {
   EXPECT_EQ(sheet.Notes(), std::vector<std::string>{"columns beyond 16,384 left out"});
   app->Open(dir.Write("narrow.csv", "a;b\r\n"));
   EXPECT_TRUE(app->Worksheets(1).Notes().empty());
+}
+
+// Fields after the cap are only counted: the used range still ends at the last non-empty
+// one, quoted or not, within a sheet's columns.
+TEST(Csv, ColumnCapCountsTheFieldsLeftOut) {
+  const struct {
+    std::string record;
+    int32_t columns;
+  } cases[] = {
+      {"a;b;c;\"\"\n", 3},
+      {"a;b;\"\";;\n", 2},
+      {"a;b;;\"x\"\"y\";\n", 4},
+      {"a;b;;\"open\n", 4},
+      {"a;b" + std::string(20000, ';') + "z\n", 2},
+      {"a;b" + std::string(16382, ';') + "z;" + std::string(10, ';') + "\n", 16384},
+  };
+  for (const auto& c : cases) {
+    SheetData sheet("capped.csv", kMaxCsvRows);
+    sheet.SetColumnCap(2);
+    ParseCsvText(c.record, sheet, {});
+    sheet.Finish();
+    EXPECT_EQ(sheet.UsedRangeColumns(), c.columns) << c.record.substr(0, 20);
+    EXPECT_EQ(sheet.CellView(1, 2), "b");
+  }
+}
+
+// The row limit holds while parsing, in one piece or in many.
+TEST(Csv, RowsBeyondTheLimitFail) {
+  for (const size_t lines : {5u, 6u, 40u << 20}) {
+    SheetData sheet("rows.csv", lines > 6 ? 100000 : 5);
+    const std::string text(lines, '\n');
+    if (lines == 5u) {
+      EXPECT_TRUE(ParseCsvText(text, sheet, {}));
+      continue;
+    }
+    try {
+      ParseCsvText(text, sheet, {});
+      ADD_FAILURE() << lines << " lines read";
+    } catch (const WorkbookError& e) {
+      EXPECT_EQ(e.Reason(), "more than " + std::to_string(sheet.RowLimit()) + " rows");
+    }
+  }
+}
+
+TEST(Csv, StrayBytesInUtf8AreCountedInANote) {
+  TempDir dir;
+  auto app = CreateApplication();
+  const struct {
+    std::string bytes;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"M\xC3\xBCller;Stra\xDF"
+       "e\n",
+       {"1 byte read as Windows-1252"}},
+      {"\xC3\xBC" + std::string(1234, '\xFC') + "\n", {"1,234 bytes read as Windows-1252"}},
+      // Windows-1252 throughout, as before: no note.
+      {"M\xFCller;Stra\xDF"
+       "e\n",
+       {}},
+  };
+  for (const auto& c : cases) {
+    app->Open(dir.Write("in.csv", c.bytes));
+    EXPECT_EQ(app->Worksheets(1).Notes(), c.notes) << c.bytes.substr(0, 20);
+  }
 }
 
 TEST(Csv, ColumnCapKeepsNoLaterFieldsInEveryChunk) {

@@ -3,6 +3,8 @@
 
 #include <zip.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -21,6 +23,47 @@ inline void WriteZip(const std::string& path, const Parts& parts) {
       throw std::runtime_error("zip_file_add failed");
   }
   if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
+}
+
+// Rewrites the file at `path` through `change(bytes)`.
+template <typename Change>
+void ChangeFile(const std::string& path, Change change) {
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  change(bytes);
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every occurrence of `from` in the file becomes `to` (of the same length).
+inline void ReplaceInFile(const std::string& path, const std::string& from, const std::string& to) {
+  ChangeFile(path, [&](std::string& bytes) {
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+      bytes.replace(at, from.size(), to);
+  });
+}
+
+// The CRC of entry `name`, in its local header and the central directory, no longer fits.
+inline void SpoilCrc(const std::string& path, const std::string& name) {
+  ChangeFile(path, [&](std::string& bytes) {
+    const auto u16 = [&](size_t at) {
+      return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+             static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    const struct {
+      const char* signature;
+      size_t crc, nameLength, name;
+    } headers[] = {{"PK\x03\x04", 14, 26, 30}, {"PK\x01\x02", 16, 28, 46}};
+    for (const auto& h : headers)
+      for (size_t at = bytes.find(h.signature); at != std::string::npos;
+           at = bytes.find(h.signature, at + 1))
+        if (bytes.compare(at + h.name, u16(at + h.nameLength), name) == 0 &&
+            u16(at + h.nameLength) == name.size())
+          bytes[at + h.crc] ^= 1;
+  });
 }
 
 inline constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

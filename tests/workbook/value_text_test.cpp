@@ -149,6 +149,55 @@ TEST(IsNumberAsWritten, OnlyWhatAppendNumberWritesAgain) {
   }
 }
 
+// The forms that writers of t="d" cells produce, rounded to the second as serials are.
+TEST(AppendIsoDate, EveryFormWritersUse) {
+  using enum DateKind;
+  const struct {
+    const char* value;
+    DateKind kind;
+    const char* expected;  // nullptr: not an ISO date
+  } cases[] = {
+      {"2024-03-01", kNone, "2024-03-01"},
+      {"2024-03-01T00:00:00", kNone, "2024-03-01"},
+      {"2024-03-01T13:05:07", kNone, "2024-03-01 13:05:07"},
+      {"2024-03-01T13:05:07.600Z", kNone, "2024-03-01 13:05:08"},
+      {"2024-03-01T13:05:07.499999", kNone, "2024-03-01 13:05:07"},
+      {"2024-03-01T13:05:07,5", kNone, "2024-03-01 13:05:08"},
+      {"2024-02-29T23:59:59.5", kNone, "2024-03-01"},
+      {"2023-12-31T23:59:59.9Z", kDateTime, "2024-01-01 00:00:00"},
+      {"2024-03-01 13:05:07", kNone, "2024-03-01 13:05:07"},
+      {"2024-03-01T13:05", kNone, "2024-03-01 13:05:00"},
+      {"2024-03-01T13:05:07+02:00", kNone, "2024-03-01 13:05:07"},
+      {"2024-03-01T13:05:07-0500", kNone, "2024-03-01 13:05:07"},
+      {"2024-03-01T13:05:07", kDate, "2024-03-01"},
+      {"2024-03-01T13:05:07", kTime, "13:05:07"},
+      {"1800-01-01", kNone, "1800-01-01"},
+      {"13:05:07", kNone, "13:05:07"},
+      {"13:05:07.600", kNone, "13:05:08"},
+      {"9:05", kNone, "09:05:00"},
+      {"10:10:10", kDateTime, "1900-01-00 10:10:10"},
+      {"PT0H11M0.000S", kNone, "00:11:00"},
+      {"PT11M", kNone, "00:11:00"},
+      {"PT36H0M0S", kNone, "12:00:00"},
+      {"P1DT1H", kDateTime, "1900-01-01 01:00:00"},
+      {"", kNone, nullptr},
+      {"2024-02-30", kNone, nullptr},
+      {"2024-13-01", kNone, nullptr},
+      {"2024-03-01T25:00:00", kNone, nullptr},
+      {"2024-03-01T13", kNone, nullptr},
+      {"2024-03-01x", kNone, nullptr},
+      {"PT", kNone, nullptr},
+      {"P1H", kNone, nullptr},
+      {"March 1", kNone, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string out = "|";
+    const bool read = AppendIsoDate(c.value, c.kind, out);
+    EXPECT_EQ(read, c.expected != nullptr) << c.value;
+    EXPECT_EQ(out, std::string("|") + (c.expected ? c.expected : "")) << c.value;
+  }
+}
+
 TEST(AppendDate, SerialsToIsoText) {
   const struct {
     double serial;
@@ -222,9 +271,9 @@ TEST(NumberFormats, BuiltinDateIdsWinOverCustomCodes) {
 TEST(XlsFixture, CellsDatesFormulasAndBooleans) {
   // The .xls copy of basic.xlsx, written by another program, reads the same.
   const testing::Grid& expected = testing::BasicFixtureCells();
-  EXPECT_EQ(testing::ReadGrid(testing::Fixture("basic.xls")), expected);
-  EXPECT_EQ(testing::ReadGrid(testing::Fixture("hidden_first.xls")),
-            testing::Grid{{"from the hidden sheet"}});
+  EXPECT_TRUE(testing::TablesEqual(testing::ReadGrid(testing::Fixture("basic.xls")), expected));
+  EXPECT_TRUE(testing::TablesEqual(testing::ReadGrid(testing::Fixture("hidden_first.xls")),
+                                   testing::Grid{{"from the hidden sheet"}}));
 }
 
 }  // namespace

@@ -75,8 +75,10 @@ TEST(XlsFixtures, EveryWriterReadsAsTheRulesGive) {
       {"date1904_js5.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
       {"date1904_js2.xls", {{"43844", "43844.75", "0.5", "2.5"}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(testing::ReadGrid(XlsFixture(c.file)), c.cells) << c.file;
-  EXPECT_EQ(testing::ReadGrid(XlsFixture("values.xlsx")), Values(cp1252, "ab"));
+  for (const auto& c : cases)
+    EXPECT_TRUE(testing::TablesEqual(testing::ReadGrid(XlsFixture(c.file)), c.cells)) << c.file;
+  EXPECT_TRUE(
+      testing::TablesEqual(testing::ReadGrid(XlsFixture("values.xlsx")), Values(cp1252, "ab")));
 }
 
 TEST(XlsFixtures, LongStringsCrossContinueRecords) {
@@ -89,10 +91,12 @@ TEST(XlsFixtures, LongStringsCrossContinueRecords) {
     std::snprintf(name, sizeof name, "Zeile %04d \xC3\xBC", i);
     expected.push_back({name, std::to_string(i)});
   }
-  EXPECT_EQ(testing::ReadGrid(XlsFixture("long_strings_lo.xls")), expected);
-  EXPECT_EQ(testing::ReadGrid(XlsFixture("long_strings_gn8.xls")), expected);
+  EXPECT_TRUE(testing::TablesEqual(testing::ReadGrid(XlsFixture("long_strings_lo.xls")), expected));
+  EXPECT_TRUE(
+      testing::TablesEqual(testing::ReadGrid(XlsFixture("long_strings_gn8.xls")), expected));
   expected[0][0].resize(255);  // SheetJS cuts a cell's text at 255 characters
-  EXPECT_EQ(testing::ReadGrid(XlsFixture("long_strings_js8.xls")), expected);
+  EXPECT_TRUE(
+      testing::TablesEqual(testing::ReadGrid(XlsFixture("long_strings_js8.xls")), expected));
 }
 
 TEST(XlsFixtures, EveryTruncationIsAnError) {
@@ -115,15 +119,30 @@ TEST(XlsContainer, SectorSizesMiniStreamAndDifat) {
   const std::string small = Book(testing::Number(0, 0, 1.5));
   std::string big = small;
   big.resize(5000, '\0');  // past the EOF record: never read, but puts the stream in the FAT
-  EXPECT_EQ(Read(BuildCompound(small).bytes), Grid{{"1.5"}});
-  EXPECT_EQ(Read(BuildCompound(big).bytes), Grid{{"1.5"}});
-  EXPECT_EQ(Read(BuildCompound(small, 4096).bytes), Grid{{"1.5"}});
-  EXPECT_EQ(Read(BuildCompound(big, 4096).bytes), Grid{{"1.5"}});
-  EXPECT_EQ(Read(BuildCompound(small, 512, "Book").bytes), Grid{{"1.5"}});
+  EXPECT_TRUE(testing::TablesEqual(Read(BuildCompound(small).bytes), Grid{{"1.5"}}));
+  EXPECT_TRUE(testing::TablesEqual(Read(BuildCompound(big).bytes), Grid{{"1.5"}}));
+  EXPECT_TRUE(testing::TablesEqual(Read(BuildCompound(small, 4096).bytes), Grid{{"1.5"}}));
+  EXPECT_TRUE(testing::TablesEqual(Read(BuildCompound(big, 4096).bytes), Grid{{"1.5"}}));
+  EXPECT_TRUE(testing::TablesEqual(Read(BuildCompound(small, 512, "Book").bytes), Grid{{"1.5"}}));
   // More than 109 FAT sectors: the rest are listed in DIFAT sectors.
   const testing::Compound wide = BuildCompound(big, 512, "Workbook", 128 * 112);
   ASSERT_NE(wide.difat, 0xFFFFFFFEu);
-  EXPECT_EQ(Read(wide.bytes), Grid{{"1.5"}});
+  EXPECT_TRUE(testing::TablesEqual(Read(wide.bytes), Grid{{"1.5"}}));
+}
+
+TEST(XlsContainer, EncryptedPackageIsPasswordProtected) {
+  // An encrypted .xlsx or .xlsb, whatever its name ends in.
+  const std::string bytes =
+      testing::BuildCompound(std::string(600, '\x5A'), 512, "EncryptedPackage").bytes;
+  for (const char* name : {"book.xlsx", "book.xlsb", "book.xls"}) {
+    testing::TempDir dir;
+    try {
+      testing::ReadGrid(dir.Write(name, bytes));
+      ADD_FAILURE() << name << ": no error";
+    } catch (const WorkbookError& e) {
+      EXPECT_EQ(e.Reason(), "the workbook is password protected") << name;
+    }
+  }
 }
 
 TEST(XlsContainer, DamagedCompoundFilesAreErrors) {
@@ -290,11 +309,49 @@ TEST(XlsRecords, CellsOfEveryKind) {
       Record(0x0006, cell(1, 4, 2) + LeDouble(2.5) + std::string(6, '\0')) +
       Record(0x0201, cell(2, 7)) +  // BLANK: no value, no width
       Record(0x0204, cell(3, 1) + testing::Utf16Short("label"));
-  EXPECT_EQ(Read(testing::BuildCompound(Book(cells, formats + sst)).bytes),
-            (Grid{{"\xC3\xA4\xE2\x82\xAC", "1", "2024-01-15", "12", "7"},
-                  {"TRUE", "#REF!", "formula text", "TRUE", "12:00:00"},
-                  {"", "", "", "", ""},
-                  {"", "label", "", "", ""}}));
+  EXPECT_TRUE(testing::TablesEqual(Read(testing::BuildCompound(Book(cells, formats + sst)).bytes),
+                                   (Grid{{"\xC3\xA4\xE2\x82\xAC", "1", "2024-01-15", "12", "7"},
+                                         {"TRUE", "#REF!", "formula text", "TRUE", "12:00:00"},
+                                         {"", "", "", "", ""},
+                                         {"", "label", "", "", ""}})));
+}
+
+// A text given more characters than its record holds, with sound records after it, is read
+// up to the record's end, and the sheet says so.
+TEST(XlsRecords, TextRunningPastItsRecordIsCutThere) {
+  using testing::Le16;
+  using testing::Record;
+  const std::string after = testing::Number(1, 0, 7);
+  const struct {
+    const char* name;
+    std::string stream;
+    Grid expected;
+  } cases[] = {
+      {"BIFF8, one byte a character",
+       Book(Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(9) + std::string(1, '\0') + "ab") +
+            after),
+       {{"ab"}, {"7"}}},
+      {"BIFF8, UTF-16",
+       Book(Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(3) + std::string(1, '\x01') +
+                               std::string("a\0b\0c", 5)) +
+            after),
+       {{"ab"}, {"7"}}},
+      {"BIFF5",
+       testing::WorkbookStream(
+           "", {{Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(9) + "ab") + after}}, 0x0500),
+       {{"ab"}, {"7"}}},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    auto app = CreateApplication();
+    app->Open(dir.Write("book.xls", testing::BuildCompound(c.stream).bytes));
+    Worksheet& sheet = app->Worksheets(1);
+    EXPECT_EQ(sheet.CellValue(1, 1), c.expected[0][0]) << c.name;
+    EXPECT_EQ(sheet.CellValue(2, 1), c.expected[1][0]) << c.name;
+    EXPECT_EQ(sheet.Notes(),
+              std::vector<std::string>{"texts longer than their record cut at its end"})
+        << c.name;
+  }
 }
 
 TEST(XlsRecords, SharedStringSwitchesWidthAtAContinueRecord) {
@@ -309,7 +366,8 @@ TEST(XlsRecords, SharedStringSwitchesWidthAtAContinueRecord) {
                          std::string("\x01\x00", 2)) +
       Record(0x003C, std::string("\x00\x00", 2));
   const std::string cell = Record(0x00FD, Le16(0) + Le16(0) + Le16(0) + Le32(0));
-  EXPECT_EQ(Read(testing::BuildCompound(Book(cell, sst)).bytes), Grid{{"ab\xE2\x82\xAC!"}});
+  EXPECT_TRUE(testing::TablesEqual(Read(testing::BuildCompound(Book(cell, sst)).bytes),
+                                   Grid{{"ab\xE2\x82\xAC!"}}));
 }
 
 TEST(XlsRecords, Biff5TextInTheWorkbooksCodePage) {
@@ -324,9 +382,24 @@ TEST(XlsRecords, Biff5TextInTheWorkbooksCodePage) {
                      testing::WorkbookStream(Record(0x0042, Le16(1251)), {{cells}}, 0x0500))
                      .bytes),
             (Grid{{"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\x82"}}));
-  // Without a CODEPAGE record the text is Windows-1252.
+  // Without a CODEPAGE record the text is Windows-1252, unless a font names another script.
   EXPECT_EQ(Read(testing::BuildCompound(testing::WorkbookStream("", {{cells}}, 0x0500)).bytes),
             (Grid{{"\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2", "\xE2\x82\xAC"}}));
+  const auto font = [](uint8_t charset) {
+    return Record(0x0031, Le16(200) + Le16(0) + Le16(0x7FFF) + Le16(400) + Le16(0) +
+                              std::string{'\0', '\0', static_cast<char>(charset), '\0', '\x05'} +
+                              "Arial");
+  };
+  EXPECT_EQ(
+      Read(testing::BuildCompound(testing::WorkbookStream(font(0) + font(204), {{cells}}, 0x0500))
+               .bytes),
+      (Grid{{"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\x82"}}));
+  // A CODEPAGE record has the last word.
+  EXPECT_EQ(
+      Read(testing::BuildCompound(
+               testing::WorkbookStream(Record(0x0042, Le16(1252)) + font(204), {{cells}}, 0x0500))
+               .bytes),
+      (Grid{{"\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2", "\xE2\x82\xAC"}}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "sheet_helpers.h"
@@ -12,15 +13,18 @@ using namespace testing;
 
 Grid ReadParts(const Parts& parts) {
   TempDir dir;
-  const std::string path = dir.Path("book.xlsb");
+  const std::string path = dir / "book.xlsb";
   WriteZip(path, parts);
   return ReadGrid(path);
 }
 
-std::string ErrorOf(const Parts& parts) {
+// `damage(path)` changes the written file before it is read.
+std::string ErrorOf(const Parts& parts,
+                    const std::function<void(const std::string&)>& damage = {}) {
   TempDir dir;
-  const std::string path = dir.Path("book.xlsb");
+  const std::string path = dir / "book.xlsb";
   WriteZip(path, parts);
+  if (damage) damage(path);
   try {
     ReadGrid(path);
   } catch (const WorkbookError& e) {
@@ -46,13 +50,14 @@ TEST(XlsbFixtures, SheetJsWorkbooksReadAsTheSameTableInXlsx) {
       {"", "", "", "", "", "", "", ""},
       {"last", "1e+20", "123456789012", "0.1", "3", "", "", "end"},
   };
-  EXPECT_EQ(ReadGrid(Fixture("sheetjs_same.xlsx")), expected);
+  EXPECT_TRUE(testing::TablesEqual(ReadGrid(Fixture("sheetjs_same.xlsx")), expected));
   for (const char* name : {"sheetjs_shared.xlsb", "sheetjs_inline.xlsb"})
-    EXPECT_EQ(ReadGrid(Fixture(name)), expected) << name;
+    EXPECT_TRUE(testing::TablesEqual(ReadGrid(Fixture(name)), expected)) << name;
 }
 
 TEST(XlsbFixtures, HiddenFirstSheetIsRead) {
-  EXPECT_EQ(ReadGrid(Fixture("sheetjs_hidden_first.xlsb")), (Grid{{"hidden first"}, {"42"}}));
+  EXPECT_TRUE(testing::TablesEqual(ReadGrid(Fixture("sheetjs_hidden_first.xlsb")),
+                                   (Grid{{"hidden first"}, {"42"}})));
 }
 
 TEST(Xlsb, CellRecordsAndFormulaResults) {
@@ -80,16 +85,16 @@ TEST(Xlsb, CellRecordsAndFormulaResults) {
       {"", "", "", "", "", "", "", "", ""},
       {"", "", "FALSE", "7", "next", "zero", "", "", ""},
   };
-  EXPECT_EQ(grid, expected);
+  EXPECT_TRUE(testing::TablesEqual(grid, expected));
 }
 
 TEST(Xlsb, RowsInAnyOrderAndEmptySheet) {
   const std::string cells = RowHeader(4) + Record(6, CellHead(1) + Wide("b5")) + RowHeader(1) +
                             Record(6, CellHead(0) + Wide("a2")) + RowHeader(4) +
                             Record(6, CellHead(0) + Wide("a5"));
-  EXPECT_EQ(ReadParts(OneSheet(cells)),
-            (Grid{{"", ""}, {"a2", ""}, {"", ""}, {"", ""}, {"a5", "b5"}}));
-  EXPECT_EQ(ReadParts(OneSheet("")), (Grid{{""}}));
+  EXPECT_TRUE(testing::TablesEqual(ReadParts(OneSheet(cells)),
+                                   (Grid{{"", ""}, {"a2", ""}, {"", ""}, {"", ""}, {"a5", "b5"}})));
+  EXPECT_TRUE(testing::TablesEqual(ReadParts(OneSheet("")), (Grid{{""}})));
 }
 
 // Enough records to be read in several stretches side by side.
@@ -113,6 +118,27 @@ TEST(Xlsb, ManyRowsReadInStretchesKeepTheirOrder) {
   for (uint32_t r = 0; r < kRows; r += 997)
     ASSERT_EQ(grid[r], (std::vector<std::string>{std::to_string(r), "t" + std::to_string(r)}));
   EXPECT_EQ(grid.back()[1], "t" + std::to_string(kRows - 1));
+}
+
+// Rows longer than a stretch are cut inside: read again from the row's start, they come out
+// whole, and a later cell replaces an earlier one of its column as within any row.
+TEST(Xlsb, RowsLongerThanAStretch) {
+  const std::string text(640, 'x');
+  std::string longRow = Record(6, CellHead(0) + Wide("first"));
+  for (uint32_t c = 1; c <= 16000; ++c) longRow += Record(6, CellHead(c) + Wide(text));
+  longRow += Record(6, CellHead(0) + Wide(""));
+  const std::string bin = Record(129) + Record(145) + RowHeader(0) + longRow + RowHeader(1) +
+                          Record(2, CellHead(0) + U32(1 << 2 | 2)) + RowHeader(2) + longRow +
+                          Record(146) + Record(130);
+  const Grid grid = ReadParts(BinaryWorkbook({{.bin = bin}}));
+  ASSERT_EQ(grid.size(), 3u);
+  for (size_t r : {0u, 2u}) {
+    ASSERT_EQ(grid[r].size(), 16001u);
+    EXPECT_EQ(grid[r][0], "") << r;
+    EXPECT_EQ(grid[r][1], text) << r;
+    EXPECT_EQ(grid[r][16000], text) << r;
+  }
+  EXPECT_EQ(grid[1][0], "1");
 }
 
 TEST(XlsbErrors, FirstFailureInThePartsOrder) {
@@ -144,9 +170,11 @@ TEST(Xlsb, DatesByCellFormatAnd1904) {
       Record(5, CellHead(2, 2) + F64(0.75)) + Record(5, CellHead(3, 3) + F64(45306.5)) +
       Record(5, CellHead(4, 9) + F64(2));  // unknown format: a number
   const Grid in1900 = ReadParts(BinaryWorkbook({{.bin = SheetBin(cells)}}, "", styles));
-  EXPECT_EQ(in1900, (Grid{{"1", "1900-01-01", "18:00:00", "2024-01-15 12:00:00", "2"}}));
+  EXPECT_TRUE(testing::TablesEqual(
+      in1900, (Grid{{"1", "1900-01-01", "18:00:00", "2024-01-15 12:00:00", "2"}})));
   const Grid in1904 = ReadParts(BinaryWorkbook({{.bin = SheetBin(cells)}}, "", styles, true));
-  EXPECT_EQ(in1904, (Grid{{"1", "1904-01-02", "18:00:00", "2028-01-16 12:00:00", "2"}}));
+  EXPECT_TRUE(testing::TablesEqual(
+      in1904, (Grid{{"1", "1904-01-02", "18:00:00", "2028-01-16 12:00:00", "2"}})));
 }
 
 // The chart sheet comes first and the last sheet is the active one: the first worksheet is read.
@@ -157,8 +185,9 @@ TEST(Xlsb, FirstWorksheetInSheetOrderHiddenOrNot) {
   };
   BinSheet chart = sheet("chart", 0);
   chart.type = "chartsheet";
-  EXPECT_EQ(ReadParts(BinaryWorkbook({chart, sheet("hidden", 1), sheet("shown", 0)})),
-            (Grid{{"hidden"}}));
+  EXPECT_TRUE(testing::TablesEqual(
+      ReadParts(BinaryWorkbook({chart, sheet("hidden", 1), sheet("shown", 0)})),
+      (Grid{{"hidden"}})));
 }
 
 TEST(XlsbErrors, NamedAndPlaced) {
@@ -215,6 +244,42 @@ TEST(XlsbErrors, NamedAndPlaced) {
   }
 }
 
+// Damage behind the last record the reader needs, or a part that simply stops between two
+// records, must not read as a complete sheet.
+TEST(XlsbErrors, CutOrDamagedWhereTheReaderStops) {
+  const std::string cells = RowHeader(0) + Record(5, CellHead(0, 1) + F64(44029));
+  const std::string styles =
+      Record(617) + Record(47, U16(0) + U16(0)) + Record(47, U16(0) + U16(14)) + Record(618);
+  const Parts whole = BinaryWorkbook({{.bin = SheetBin(cells)}}, "", styles);
+  ASSERT_TRUE(testing::TablesEqual(ReadParts(whole), Grid{{"2020-07-17"}}));
+  const auto spoil = [](const std::string& name) {
+    return [name](const std::string& path) { SpoilCrc(path, name); };
+  };
+  Parts cutSheet = whole;
+  cutSheet["xl/worksheets/sheet1.bin"] = Record(129) + Record(145) + cells;
+  Parts cutStyles = whole;
+  cutStyles["xl/styles.bin"] = Record(278) + Record(617) + Record(47, U16(0) + U16(0));
+  Parts noStyles = whole;
+  noStyles.erase("xl/styles.bin");
+  const struct {
+    const char* name;
+    Parts parts;
+    std::function<void(const std::string&)> damage;
+    std::string reason;
+  } cases[] = {
+      {"sheet CRC", whole, spoil("xl/worksheets/sheet1.bin"),
+       "xl/worksheets/sheet1.bin: damaged zip entry (CRC error)"},
+      {"styles CRC", whole, spoil("xl/styles.bin"), "xl/styles.bin: damaged zip entry (CRC error)"},
+      {"sheet without its end", cutSheet, {}, "xl/worksheets/sheet1.bin: the part is cut short"},
+      {"styles without their end", cutStyles, {}, "xl/styles.bin: the part is cut short"},
+      {"styles part missing", noStyles, {}, "xl/styles.bin: part missing from the package"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.parts, c.damage), c.reason) << c.name;
+  // A sheet without cells ends with its end record.
+  EXPECT_TRUE(testing::TablesEqual(ReadParts(BinaryWorkbook({{.bin = Record(129) + Record(130)}})),
+                                   Grid{{""}}));
+}
+
 TEST(XlsbErrors, SparseRowsBeyondTheMemoryBudget) {
   std::string cells;
   for (uint32_t row = 0; row < 20000; ++row)
@@ -249,7 +314,7 @@ TEST(ColumnCap, LaterCellsKeepNoTextButCountForTheUsedRange) {
   xml += "</row><row r=\"4\"><c r=\"BZ4\"><v>7</v></c></row>";
   bin += RowHeader(3) + Record(2, CellHead(77) + U32(7 << 2 | 2));
   TempDir dir;
-  const std::string xlsx = dir.Path("wide.xlsx"), xlsb = dir.Path("wide.xlsb");
+  const std::string xlsx = dir / "wide.xlsx", xlsb = dir / "wide.xlsb";
   WriteZip(xlsx, SimpleWorkbook(xml));
   WriteZip(xlsb, OneSheet(bin));
   for (const std::string& path : {xlsx, xlsb}) {

@@ -43,7 +43,7 @@ void ExpectRows(const std::string& path) {
 }
 
 std::string Write(const TempDir& dir, const std::string& rows) {
-  const std::string path = dir.Path("big.xlsx");
+  const std::string path = dir / "big.xlsx";
   testing::WriteZip(path, SimpleWorkbook(rows));
   return path;
 }
@@ -65,6 +65,44 @@ TEST(XlsxSplit, RowTagsInsideComments) {
   for (int k = 0; k < 300; ++k) filler += " <row r=\"1\"><c r=\"C1\"><v>9</v></c></row>";
   filler += " -->";
   ExpectRows(Write(dir, Rows(true, filler)));
+}
+
+// CDATA is text: the rows inside it are none, wherever the cuts fall.
+TEST(XlsxSplit, RowTagsInsideCdata) {
+  TempDir dir;
+  std::string filler = "<![CDATA[";
+  for (int k = 0; k < 300; ++k) filler += " <row r=\"1\"><c r=\"C1\"><v>9</v></c></row>";
+  filler += " ]]>";
+  ExpectRows(Write(dir, Rows(true, filler)));
+}
+
+std::string ErrorOf(const std::string& rows) {
+  TempDir dir;
+  try {
+    ExpectRows(Write(dir, rows));
+  } catch (const WorkbookError& e) {
+    return e.Reason();
+  }
+  return "no error";
+}
+
+// A <sheetData/> inside the sheet data: the same error for a small part and a big one, whose
+// later segments were scanned as if still inside the sheet data.
+TEST(XlsxSplit, NestedSheetDataFailsAtEverySize) {
+  for (const std::string& rows :
+       {std::string("\n<row r=\"1\"><c><v>1</v></c></row>\n"), Rows(true)}) {
+    std::string nested = rows;
+    nested.insert(nested.find("</row>") + 6, "<sheetData/>");
+    EXPECT_EQ(ErrorOf(nested), "xl/worksheets/sheet1.xml line 2: sheetData inside sheetData");
+  }
+}
+
+// Errors in two segments far apart: the first in the part's order is the one named.
+TEST(XlsxSplit, FirstOfTwoErrorsInDifferentSegments) {
+  std::string rows = Rows(true);
+  for (const std::string row : {"<row r=\"390000\">", "<row r=\"150000\">"})
+    rows.insert(rows.find(row) + row.size(), "<c r=\"C1\"><v>x</v></c>");
+  EXPECT_EQ(ErrorOf(rows), "xl/worksheets/sheet1.xml line 150001: bad number \"x\"");
 }
 
 TEST(XlsxSplit, ErrorLateInThePartNamesItsLine) {

@@ -218,19 +218,31 @@ TEST(ZipArchive, DamagedDataFailsAsInTheLibrary) {
 TEST(ZipArchive, StreamsInPiecesAndStopsWhenTold) {
   const std::string text = Text((5u << 20) / 2);
   Entry entry = Deflated("a.xml", text);
-  entry.crc ^= 1;  // unseen when the sink stops first
-  const std::string zip = Zip({entry});
-  ZipArchive archive(zip.data(), zip.size(), "t.xlsx");
   std::vector<size_t> pieces;
-  archive.Stream("A.XML", [&](const char*, size_t size) {
+  const auto first = [&](const char*, size_t size) {
     pieces.push_back(size);
     return false;
-  });
-  EXPECT_EQ(pieces, std::vector<size_t>{1u << 20});
+  };
+  // The CRC covers the whole part, also when the sink has had enough before its end.
+  for (const Entry& damaged : {Entry{entry.name, 8, entry.data, entry.crc ^ 1, entry.size},
+                               Entry{entry.name, 0, text, entry.crc ^ 1, entry.size}}) {
+    const std::string zip = Zip({damaged});
+    ZipArchive archive(zip.data(), zip.size(), "t.xlsx");
+    pieces.clear();
+    try {
+      archive.Stream("A.XML", first);
+      ADD_FAILURE() << "no error, method " << damaged.method;
+    } catch (const WorkbookError& e) {
+      EXPECT_EQ(e.Reason(), "A.XML: damaged zip entry (CRC error)");
+    }
+    EXPECT_EQ(pieces, std::vector<size_t>{1u << 20});
+  }
 
-  entry.crc ^= 1;
   const std::string good = Zip({entry});
   ZipArchive whole(good.data(), good.size(), "t.xlsx");
+  pieces.clear();
+  whole.Stream("a.xml", first);
+  EXPECT_EQ(pieces, std::vector<size_t>{1u << 20});
   pieces.clear();
   std::string out;
   whole.Stream("a.xml", [&](const char* data, size_t size) {

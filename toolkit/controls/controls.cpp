@@ -6,58 +6,26 @@
 
 #include "list_box.h"
 #include "open_dialog.h"
+#include "set_text.h"
 #include "tree_view.h"
 
 namespace acctsort::toolkit {
 namespace {
 
-struct StyleName {
-  const char* name;
-  TFontStyle style;
-};
-constexpr StyleName kStyleNames[] = {{"fsBold", fsBold},
-                                     {"fsItalic", fsItalic},
-                                     {"fsUnderline", fsUnderline},
-                                     {"fsStrikeOut", fsStrikeOut}};
-
-std::string Trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+constexpr SetMemberName<TFontStyle> kStyleNames[] = {{"fsBold", fsBold},
+                                                     {"fsItalic", fsItalic},
+                                                     {"fsUnderline", fsUnderline},
+                                                     {"fsStrikeOut", fsStrikeOut}};
 
 }  // namespace
 
 TFontStyles StringToFontStyles(const std::string& text) {
-  TFontStyles styles;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    const size_t end = text.find_first_of(",|", pos);
-    const std::string name = Trimmed(text.substr(pos, end == std::string::npos ? end : end - pos));
-    if (!name.empty()) {
-      bool known = false;
-      for (const StyleName& s : kStyleNames) {
-        if (name == s.name) {
-          styles.Include(s.style);
-          known = true;
-        }
-      }
-      if (!known) throw EConvertError("Unknown font style " + name);
-    }
-    if (end == std::string::npos) break;
-    pos = end + 1;
-  }
-  return styles;
+  return SetFromText<TFontStyle>(
+      text, kStyleNames, [](const std::string& name) { return "Unknown font style " + name; });
 }
 
 std::string FontStylesToString(TFontStyles styles) {
-  std::string out;
-  for (const StyleName& s : kStyleNames) {
-    if (!styles.Contains(s.style)) continue;
-    if (!out.empty()) out += ',';
-    out += s.name;
-  }
-  return out;
+  return SetToText<TFontStyle>(styles, kStyleNames);
 }
 
 void TFontSettings::SetColor(QWidget* widget, TColor color) {

@@ -1,20 +1,20 @@
 #include "open_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
+
+#include "set_text.h"
 
 namespace acctsort::toolkit {
 namespace {
 
-struct OptionName {
-  const char* name;
-  TOpenOption option;
-};
-constexpr OptionName kOptionNames[] = {{"ofAllowMultiSelect", ofAllowMultiSelect},
-                                       {"ofNoChangeDir", ofNoChangeDir},
-                                       {"ofEnableSizing", ofEnableSizing},
-                                       {"ofViewDetail", ofViewDetail},
-                                       {"ofFileMustExist", ofFileMustExist}};
+constexpr SetMemberName<TOpenOption> kOptionNames[] = {{"ofAllowMultiSelect", ofAllowMultiSelect},
+                                                       {"ofNoChangeDir", ofNoChangeDir},
+                                                       {"ofEnableSizing", ofEnableSizing},
+                                                       {"ofViewDetail", ofViewDetail},
+                                                       {"ofFileMustExist", ofFileMustExist}};
 
 OpenDialogHandler& Handler() {
   static OpenDialogHandler handler;
@@ -30,12 +30,6 @@ std::vector<std::string> Split(const std::string& text, const char* separators) 
     if (end == std::string::npos) return parts;
     pos = end + 1;
   }
-}
-
-std::string Trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 std::optional<std::vector<std::string>> ShowRealDialog(const OpenDialogRequest& request) {
@@ -57,30 +51,12 @@ std::optional<std::vector<std::string>> ShowRealDialog(const OpenDialogRequest& 
 }  // namespace
 
 TOpenOptions StringToOpenOptions(const std::string& text) {
-  TOpenOptions options;
-  for (const std::string& part : Split(text, ",|")) {
-    const std::string name = Trimmed(part);
-    if (name.empty()) continue;
-    bool known = false;
-    for (const OptionName& o : kOptionNames) {
-      if (name == o.name) {
-        options.Include(o.option);
-        known = true;
-      }
-    }
-    if (!known) throw EConvertError("Unknown dialog option " + name);
-  }
-  return options;
+  return SetFromText<TOpenOption>(
+      text, kOptionNames, [](const std::string& name) { return "Unknown dialog option " + name; });
 }
 
 std::string OpenOptionsToString(TOpenOptions options) {
-  std::string out;
-  for (const OptionName& o : kOptionNames) {
-    if (!options.Contains(o.option)) continue;
-    if (!out.empty()) out += ',';
-    out += o.name;
-  }
-  return out;
+  return SetToText<TOpenOption>(options, kOptionNames);
 }
 
 std::vector<std::string> QtNameFilters(const std::string& filter) {
@@ -96,6 +72,18 @@ std::vector<std::string> QtNameFilters(const std::string& filter) {
     out.push_back(parts[i] + " (" + patterns + ")");
   }
   return out;
+}
+
+bool FilterOffers(const std::string& filter, const std::string& path) {
+  const QFileInfo file(QString::fromStdString(path));
+  if (!file.isFile()) return false;
+  std::vector<std::string> parts = Split(filter, "|");
+  QStringList patterns;
+  for (size_t i = parts.size() == 1 ? 0 : 1; i < parts.size(); i += 2) {
+    for (const std::string& p : Split(parts[i], ";"))
+      if (!Trimmed(p).empty()) patterns << QString::fromStdString(std::string(Trimmed(p)));
+  }
+  return patterns.isEmpty() || QDir::match(patterns, file.fileName());
 }
 
 OpenDialogHandler SetOpenDialogHandler(OpenDialogHandler handler) {

@@ -28,6 +28,10 @@ std::string OpenOptionsToString(TOpenOptions options);
 // a filter without '|' is one pattern list.
 std::vector<std::string> QtNameFilters(const std::string& filter);
 
+// Whether a dialog with this filter offers the path: an existing file whose name matches one
+// of the filter's patterns, whatever the case of its letters.
+bool FilterOffers(const std::string& filter, const std::string& path);
+
 struct OpenDialogRequest {
   std::string title;
   std::string filter;
@@ -64,6 +68,8 @@ class TOpenDialog : public QWidget {
   // the order the dialog returned them, FileName() the first.
   bool Execute();
   const std::vector<std::string>& Files() const { return files_; }
+  // A path it could return with its filter (for files that come another way, such as a drop).
+  bool Offers(const std::string& path) const { return FilterOffers(filter_, path); }
   std::string FileName() const { return files_.empty() ? std::string() : files_.front(); }
 
  private:

@@ -1,8 +1,10 @@
 #include "tree_view.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeWidgetItemIterator>
 
 namespace acctsort::toolkit {
@@ -135,8 +137,16 @@ void TTreeView::SetReadOnly(bool on) {
                      : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 }
 
+// ToolTips is about the tree's own tips for cut-off item texts; a node's hint is shown
+// whatever that setting is.
 bool TTreeView::viewportEvent(QEvent* event) {
-  if (event->type() == QEvent::ToolTip && !tool_tips_) return true;
+  if (event->type() == QEvent::ToolTip && !tool_tips_) {
+    const QTreeWidgetItem* item = itemAt(static_cast<QHelpEvent*>(event)->pos());
+    if (item == nullptr || item->toolTip(0).isEmpty()) {
+      QToolTip::hideText();
+      return true;
+    }
+  }
   return QTreeWidget::viewportEvent(event);
 }
 

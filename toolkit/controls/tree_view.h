@@ -17,7 +17,7 @@ class TTreeNode : public QTreeWidgetItem {
   explicit TTreeNode(const std::string& text);
   std::string Text() const { return text(0).toStdString(); }
   bool Selected() const { return isSelected(); }
-  // Shown when the pointer rests on the node (while the tree's ToolTips is on).
+  // Shown when the pointer rests on the node, whatever the tree's ToolTips.
   std::string Hint() const { return toolTip(0).toStdString(); }
   void SetHint(const std::string& hint) { setToolTip(0, QString::fromStdString(hint)); }
   // The node's row across the whole tree (text_only false) or the rectangle of its text,

@@ -1,0 +1,82 @@
+#include "formula/recalculate.h"
+
+#include <ctime>
+
+#include "formula/book.h"
+#include "formula/parser.h"
+#include "xlsx_sheet.h"
+
+namespace acctsort::workbook {
+namespace {
+
+// The time of reading as a serial of the workbook's date system, in local time.
+double NowSerial(bool date1904) {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const double seconds = static_cast<double>(t) + static_cast<double>(local.tm_gmtoff);
+  return seconds / 86400.0 + 25569.0 - (date1904 ? 1462.0 : 0.0);
+}
+
+std::string WithSeparators(size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool NeedsCalculation(const WorkbookParts& parts, const formula::SheetCells& formulas) {
+  return formulas.formulas_without_values ||
+         (parts.full_calc_on_load && !formulas.formulas.empty());
+}
+
+void CalculateFormulas(const ZipArchive& zip, const std::string& file, const WorkbookParts& parts,
+                       SharedStrings& strings, const std::vector<DateKind>& formats,
+                       formula::SheetCells cells, bool typed, SheetData& sheet) {
+  auto read = [&](const std::string& part, formula::SheetCells& out) {
+    SheetData scratch(file, kMaxSheetRows);  // its texts are not needed
+    ReadWorksheet(zip, file, part, strings, formats, parts.date1904, scratch, {}, &out, true);
+  };
+  if (!typed) {
+    cells = {};
+    read(parts.worksheet, cells);
+  }
+  formula::BookSettings settings;
+  settings.date1904 = parts.date1904;
+  settings.full_calc = parts.full_calc_on_load;
+  settings.now = NowSerial(parts.date1904);
+  formula::Book book(settings, [&](std::string_view name, formula::SheetCells& out) {
+    for (const WorkbookParts::Sheet& s : parts.sheets)
+      if (formula::SameName(s.name, name) && zip.Has(s.part)) {
+        read(s.part, out);
+        return true;
+      }
+    return false;
+  });
+  for (const WorkbookParts::Name& n : parts.names) book.AddName(n.name, n.formula, n.sheet);
+  book.AddSheet(parts.first_sheet_name, std::move(cells));
+  book.Calculate();
+
+  const std::vector<formula::Book::Result> results = book.Results(0);
+  std::vector<std::pair<uint32_t, std::string_view>> row;
+  for (size_t i = 0; i < results.size();) {
+    row.clear();
+    const uint32_t r = results[i].row;
+    for (; i < results.size() && results[i].row == r; ++i)
+      row.emplace_back(results[i].column + 1, results[i].text);
+    sheet.SetCells(r, row);
+  }
+  if (book.Circular()) sheet.AddNote("circular reference in formulas");
+  if (const size_t n = book.NotCalculated(0)) {
+    std::string names;
+    for (const std::string& name : book.UnknownNames()) names += (names.empty() ? "" : ", ") + name;
+    sheet.AddNote(WithSeparators(n) + " formula cells not calculated" +
+                  (names.empty() ? "" : " (" + names + ")"));
+  }
+}
+
+}  // namespace acctsort::workbook
