@@ -30,9 +30,9 @@ class TClipboardGrid : public TStringGrid {
   // The counts as the family's code and the owner read and set them. A descendant with
   // per-row or per-column data resizes it in ChangeCounts, the one step every count change
   // runs through (these setters', Clear's and the row append's alike).
-  virtual void SetColCount(int value);
+  void SetColCount(int value) override;
   virtual int GetColCount() const;
-  virtual void SetRowCount(int value);
+  void SetRowCount(int value) override;
   virtual int GetRowCount() const;
   int ColCount() const { return GetColCount(); }
   int RowCount() const { return GetRowCount(); }

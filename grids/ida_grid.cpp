@@ -39,20 +39,24 @@ void TIDAGrid::RunEdit(bool allowed, const char* refusal, bool resizes,
   if (OnGridModified) OnGridModified(this);
 }
 
+// A count of 0 is no edit: no hook is asked, no step runs and no event fires.
 void TIDAGrid::InsertRows(int start_row, int rows_count, bool clear) {
   CheckRowRange(start_row, rows_count, true);
+  if (rows_count == 0) return;
   RunEdit(MayIDoInsertRows(start_row, rows_count), "Rows inserting is not allowed...", true,
           [&] { _InsertRows(start_row, rows_count, clear); });
 }
 
 void TIDAGrid::InsertColumns(int start_col, int cols_count, bool clear) {
   CheckColRange(start_col, cols_count, true);
+  if (cols_count == 0) return;
   RunEdit(MayIDoInsertColumns(start_col, cols_count), "Columns inserting is not allowed...", true,
           [&] { _InsertColumns(start_col, cols_count, clear); });
 }
 
 void TIDAGrid::DeleteRows(int start_row, int rows_count) {
   CheckRowRange(start_row, rows_count, false);
+  if (rows_count == 0) return;
   RunEdit(MayIDoDeleteRows(start_row, rows_count), "Rows deleting is not allowed...", true,
           [&] { _DeleteRows(start_row, rows_count); });
 }
@@ -63,6 +67,7 @@ void TIDAGrid::AddRow() {
 
 void TIDAGrid::DeleteColumns(int start_col, int cols_count) {
   CheckColRange(start_col, cols_count, false);
+  if (cols_count == 0) return;
   RunEdit(MayIDoDeleteColumns(start_col, cols_count), "Columns deleting is not allowed...", true,
           [&] { _DeleteColumns(start_col, cols_count); });
 }
@@ -154,14 +159,18 @@ bool TIDAGrid::PasteFromClipboard() {
   ExtractGridSizes(buffer.data(), count, buffer_cols, buffer_rows);
   if (buffer_cols == 0 || buffer_rows == 0) return false;
 
-  const TGridRect saved = Selection();
-  const int sel_rows = saved.Bottom - saved.Top + 1;
+  TGridRect saved = Selection();
+  // Without data rows (or columns) the current cell is a fixed one: the text goes in after
+  // the fixed rows (columns), into rows it inserts there.
+  if (saved.Top < FixedRows()) saved.Top = saved.Bottom = FixedRows();
+  if (saved.Left < FixedCols()) saved.Left = saved.Right = FixedCols();
+  const int sel_rows = std::max(0, std::min(saved.Bottom, GetRowCount() - 1) - saved.Top + 1);
   if (buffer_rows > sel_rows && !FRowNumFixed) {
-    InsertRows(saved.Bottom, buffer_rows - sel_rows, true);
+    InsertRows(sel_rows == 0 ? saved.Top : saved.Bottom, buffer_rows - sel_rows, true);
   }
-  const int sel_cols = saved.Right - saved.Left + 1;
+  const int sel_cols = std::max(0, std::min(saved.Right, GetColCount() - 1) - saved.Left + 1);
   if (buffer_cols > sel_cols && !FColNumFixed) {
-    InsertColumns(saved.Right, buffer_cols - sel_cols, true);
+    InsertColumns(sel_cols == 0 ? saved.Left : saved.Right, buffer_cols - sel_cols, true);
   }
   try {
     int index = 0;

@@ -1,5 +1,7 @@
 #include "numeric_grid.h"
 
+#include <QLineEdit>
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -112,6 +114,37 @@ void TNumericGrid::KeyPress(char& key) {
   } else if (key == ',') {
     if (GetColOption(Col()) == coReal) key = '.';
   }
+}
+
+void TNumericGrid::EditorTextChanged(bool typed) {
+  TColorStringGrid::EditorTextChanged(typed);
+  QLineEdit* editor = InplaceEditor();
+  if (typed || editor == nullptr || Col() >= static_cast<int>(col_opt_array_.size())) return;
+  const int32_t option = GetColOption(Col());
+  if (option != coReal && option != coInteger && option != coChars && option != coDisabled) return;
+  const QString before = QString::fromStdString(EditorTextBefore());
+  const QString now = editor->text();
+  qsizetype prefix = 0;
+  while (prefix < before.size() && prefix < now.size() && before[prefix] == now[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < before.size() - prefix && suffix < now.size() - prefix &&
+         before[before.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+    ++suffix;
+  const QString added = now.mid(prefix, now.size() - prefix - suffix);
+  QString kept;
+  for (const uint c : added.toUcs4()) {
+    // What a key could not type: a control character, a byte of a multi-byte character.
+    if (c < 32 || c >= 127) continue;
+    char key = static_cast<char>(c);
+    if (!CanEditAcceptKey(key)) continue;
+    if (key == ',' && option == coReal) key = '.';
+    kept += QChar(key);
+  }
+  if (kept == added) return;
+  const QString text = now.left(prefix) + kept + now.right(suffix);
+  editor->setText(text);
+  editor->setCursorPosition(static_cast<int>(prefix + kept.size()));
+  SetCells(Col(), Row(), text.toStdString());
 }
 
 // ---- Header selection

@@ -58,6 +58,9 @@ class TNumericGrid : public TColorStringGrid {
   // Empty text always; coInteger: a 32-bit integer; coReal: a number (number_text.h).
   bool CheckingTextValidity(std::string st, int acol, int arow) override;
   void KeyPress(char& key) override;
+  // A change of the editor's text that no typed key made (paste, cut, the context menu, an
+  // input method) passes the column's key filter too, character by character.
+  void EditorTextChanged(bool typed) override;
 
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;

@@ -45,9 +45,11 @@ void TStringGrid::ShowEditor(bool select_all) {
       } catch (const std::exception& error) {
         Application()->ShowException(error);
       }
+      if (editor_shown_) editor_before_ = editor_->text().toStdString();
     });
   }
   editor_original_ = Cells(col_, row_);
+  editor_before_ = editor_original_;
   editor_->setText(QString::fromStdString(editor_original_));
   editor_shown_ = true;
   PlaceEditor();
@@ -93,6 +95,18 @@ void TStringGrid::PlaceEditor() {
 
 bool TStringGrid::DeliverTypedText(const QString& text, bool in_editor) {
   if (text.isEmpty()) return false;
+  // A key event may carry several characters (a compose sequence, a synthesised string):
+  // each is typed as a key of its own, so KeyPress sees every one.
+  const QList<uint> chars = text.toUcs4();
+  if (chars.size() == 1) return DeliverTypedChar(text, in_editor, false);
+  for (const uint c : chars) {
+    const char32_t one = c;
+    DeliverTypedChar(QString::fromUcs4(&one, 1), in_editor || editor_shown_, true);
+  }
+  return true;
+}
+
+bool TStringGrid::DeliverTypedChar(const QString& text, bool in_editor, bool insert) {
   const std::string utf8 = text.toStdString();
   const char original = utf8[0];
   char key = original;
@@ -103,7 +117,7 @@ bool TStringGrid::DeliverTypedText(const QString& text, bool in_editor) {
   const auto code = static_cast<unsigned char>(key);
   if (code < 32 || code == 127 || !editor_shown_) return in_editor && key != original;
   // A key that opened the editor replaces its text; a changed key is typed as changed.
-  if (!in_editor || !was_editing || key != original) {
+  if (insert || !in_editor || !was_editing || key != original) {
     typing_ = true;
     editor_->insert(key == original ? text : QString(QChar(code)));
     typing_ = false;
@@ -118,6 +132,7 @@ bool TStringGrid::HandleEditorKey(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
       SetCells(col_, row_, editor_original_);
+      editor_before_ = editor_original_;
       editor_->setText(QString::fromStdString(editor_original_));
       if (!options_.Contains(goAlwaysShowEditor)) HideEditor();
       return true;

@@ -121,11 +121,12 @@ class TStringGrid : public QAbstractScrollArea {
   const acctsort::CellTable& Table() const { return table_; }
 
   // ---- Counts. Every change of the counts, these setters', Clear's, the row append's and
-  // AssignTable's, runs through the one overridable step ChangeCounts.
+  // AssignTable's, runs through the one overridable step ChangeCounts. The setters are
+  // virtual too, so that a descendant's accessor runs whatever pointer the caller holds.
   int ColCount() const { return table_.ColCount(); }
-  void SetColCount(int count);
+  virtual void SetColCount(int count);
   int RowCount() const { return table_.RowCount(); }
-  void SetRowCount(int count);
+  virtual void SetRowCount(int count);
   // No rows and no columns.
   void Clear();
   // The grid takes over `table` whole: its counts become the table's (through ChangeCounts),
@@ -245,6 +246,8 @@ class TStringGrid : public QAbstractScrollArea {
   // After every change of the in-place editor's text while it is shown (typing, paste, cut,
   // undo, Delete); the cell holds the new text. `typed` when a key that KeyPress saw made it.
   virtual void EditorTextChanged(bool typed);
+  // During EditorTextChanged: the editor's text before the change.
+  const std::string& EditorTextBefore() const { return editor_before_; }
   // The one step that changes the counts (negative counts count as zero). A descendant with
   // per-row or per-column data resizes it first, while ColCount()/RowCount() still answer
   // the old counts, then calls TStringGrid::ChangeCounts, which resizes the cells.
@@ -313,6 +316,8 @@ class TStringGrid : public QAbstractScrollArea {
   static bool IsEditingKey(int key) { return key == Qt::Key_Delete || key == Qt::Key_Escape; }
   // Runs KeyPress for typed text; true when the text was used up (discarded or inserted).
   bool DeliverTypedText(const QString& text, bool in_editor);
+  // One character of typed text; `insert` makes the grid insert it even when unchanged.
+  bool DeliverTypedChar(const QString& text, bool in_editor, bool insert);
 
   // property plumbing
   QString OptionsText() const;
@@ -356,6 +361,8 @@ class TStringGrid : public QAbstractScrollArea {
   enum class PaintErrorReport { kArmed, kWaiting, kReported };
   PaintErrorReport paint_error_ = PaintErrorReport::kArmed;
   std::string editor_original_;
+  // The editor's text as the grid last saw it.
+  std::string editor_before_;
   bool key_pressed_ = false;  // KeyPress ran for the key the editor is handling
   bool typing_ = false;       // the editor's text changes under a key KeyPress saw
   bool updating_scrollbars_ = false;

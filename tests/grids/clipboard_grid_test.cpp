@@ -254,9 +254,9 @@ TEST_F(ClipboardGridTest, EveryCountChangeRunsThroughTheOneStep) {
   grid.steps.clear();
   grid.SetColCount(7);
   TStringGrid& base = grid;
-  base.SetRowCount(9);  // the toolkit's own setter
+  base.SetRowCount(9);  // through the toolkit's pointer, the class's accessor all the same
   EXPECT_TRUE(grid.setProperty("RowCount", 6));
-  EXPECT_EQ(grid.log, "C7;R6;");
+  EXPECT_EQ(grid.log, "C7;R9;R6;");
   EXPECT_EQ(grid.steps, "5x5>7x5;7x5>7x9;7x9>7x6;");
 
   grid.steps.clear();

@@ -56,6 +56,28 @@ TEST_F(IdaPasteTest, ATableBiggerThanTheCellGrowsTheGridAtTheSelection) {
   EXPECT_EQ(boxes.requests[0].buttons, mbYesNoCancel);
 }
 
+// The current cell is a fixed one when there are no data rows or columns.
+TEST_F(IdaPasteTest, WithoutDataRowsOrColumnsThePasteGoesInAfterTheFixedOnes) {
+  const struct {
+    int cols, rows;
+    const char* block;
+  } cases[] = {{1, 1, "a|b/c|d/"}, {1, 3, "a|b/c|d/"}, {4, 1, "a|b/c|d/"}};
+  for (const auto& c : cases) {
+    grid.SetFixedCols(0);
+    grid.SetFixedRows(0);
+    grid.SetColCount(c.cols);
+    grid.SetRowCount(c.rows);
+    grid.SetFixedCols(1);
+    grid.SetFixedRows(1);
+    for (int r = 1; r < c.rows; ++r)
+      for (int col = 1; col < c.cols; ++col) grid.SetCells(col, r, "");
+    Clip("a\tb\r\nc\td\r\n");
+    EXPECT_TRUE(grid.PasteFromClipboard()) << c.cols << "x" << c.rows;
+    EXPECT_EQ(Block(1, 1, 2, 2), c.block) << c.cols << "x" << c.rows;
+    EXPECT_EQ(grid.Selection(), (TGridRect{1, 1, 2, 2})) << c.cols << "x" << c.rows;
+  }
+}
+
 TEST_F(IdaPasteTest, WithFixedCountsTheTextBeyondTheEdgeIsDropped) {
   grid.SetColNumFixed(true);
   grid.SetRowNumFixed(true);

@@ -296,6 +296,18 @@ TEST_F(IdaGridTest, BadRangesRaiseBeforeAnythingIsAsked) {
   EXPECT_EQ(grid.RowCount(), 6);
 }
 
+// A count of 0 is no edit: no hook, no step, no event, whatever the place.
+TEST_F(IdaGridTest, ACountOfZeroChangesNothingAndFiresNothing) {
+  grid.log.clear();
+  grid.InsertRows(4, 0, true);
+  grid.InsertColumns(2, 0, false);
+  grid.DeleteRows(1, 0);
+  grid.DeleteColumns(3, 0);
+  EXPECT_TRUE(grid.log.empty());
+  EXPECT_EQ(grid.ColCount(), 4);
+  EXPECT_EQ(grid.RowCount(), 6);
+}
+
 // An open edit is stored through the finish path first; a refusing finish stops the edit.
 TEST_F(IdaGridTest, AnEditThatCannotBeFinishedStopsTheStructuralEdit) {
   bool refuse = true;

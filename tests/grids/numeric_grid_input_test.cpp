@@ -1,5 +1,8 @@
 // The numeric grid driven by real mouse and key events, at points from its cell rectangles.
 #include <gtest/gtest.h>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -93,6 +96,48 @@ TEST_F(NumericGridInputTest, TypedKeysAreFilteredByColumnAndTheCommaBecomesAPoin
   Key(Qt::Key_Backspace);
   Commit();
   EXPECT_EQ(grid->Cells(5, 2), "a");
+}
+
+// Text that reaches the editor another way passes the same filter as typed keys: a paste,
+// a key event that carries several characters, an input method's text.
+TEST_F(NumericGridInputTest, EveryOtherChangeOfTheEditorsTextIsFilteredLikeTypedKeys) {
+  enum Way { kPaste, kOneKeyEvent, kInputMethod };
+  const struct {
+    int col;
+    Way way;
+    QString text;
+    const char* stored;
+  } cases[] = {
+      {1, kPaste, "x\u00e9 9,9", "9.9"},
+      {1, kInputMethod, "1,5e", "1.5"},
+      {2, kOneKeyEvent, "12abc\u00e9", "12"},
+      {2, kPaste, "+7.0", "+70"},
+      {4, kInputMethod, "a\u00e91b", "ab"},
+      {5, kPaste, "abc", ""},
+      {5, kOneKeyEvent, "abc", ""},
+      {3, kPaste, "x\u00e9 9,9", "x\u00e9 9,9"},
+      {6, kOneKeyEvent, "\u00e9,1", "\u00e9,1"},
+  };
+  for (const auto& c : cases) {
+    grid->SetCells(c.col, 3, "");
+    grid->MoveTo(c.col, 3);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(grid->EditorMode());
+    if (c.way == kPaste) {
+      QGuiApplication::clipboard()->setText(c.text);
+      Key(Qt::Key_V, Qt::ControlModifier);
+    } else if (c.way == kOneKeyEvent) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c.text);
+      QApplication::sendEvent(KeyTarget(), &press);
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(c.text);
+      QApplication::sendEvent(KeyTarget(), &commit);
+    }
+    EXPECT_EQ(grid->InplaceEditor()->text().toStdString(), c.stored) << c.col << c.way;
+    Commit();
+    EXPECT_EQ(grid->Cells(c.col, 3), c.stored) << c.col << " " << c.text.toStdString();
+  }
 }
 
 TEST_F(NumericGridInputTest, DeleteAndEscapeAreKeysNotTypedCharacters) {
