@@ -321,5 +321,23 @@ TEST(XlsxErrors, ZipBombRatio) {
   EXPECT_EQ(reason, "xl/worksheets/sheet1.xml: inflates out of proportion to its size (zip bomb?)");
 }
 
+// A row given again keeps the cells of every copy, a later non-empty cell winning; many
+// copies of a row as wide as a sheet cost each only its own cells.
+TEST(Xlsx, RowGivenAgainKeepsTheCellsOfEveryCopy) {
+  std::string rows =
+      "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v></c></row>"
+      "<row r=\"1\"><c r=\"A1\"><v>0</v></c></row>"
+      "<row r=\"2\"><c r=\"B2\"><v>3</v></c><c r=\"C2\" t=\"inlineStr\"><is><t></t></is></c>"
+      "</row><row r=\"2\"/><row r=\"2\"><c r=\"D2\"><v>4</v></c></row>";
+  const Grid grid = ReadParts(testing::SimpleWorkbook(rows));
+  EXPECT_EQ(grid, (Grid{{"0", "", "", ""}, {"1", "3", "", "4"}}));
+  rows = "<row r=\"1\"><c r=\"XFD1\"><v>9</v></c></row>";
+  for (int i = 0; i < 200000; ++i) rows += "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+  const Grid wide = ReadParts(testing::SimpleWorkbook(rows));
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide[0].front(), "1");
+  EXPECT_EQ(wide[0].back(), "9");
+}
+
 }  // namespace
 }  // namespace acctsort::workbook
