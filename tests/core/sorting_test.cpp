@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "tables.h"
+
 namespace acctsort::core {
 namespace {
 
@@ -36,33 +38,32 @@ CellTable Column(const std::vector<std::string>& cells, int32_t cols = 2) {
   return t;
 }
 
-std::vector<std::string> ColumnOf(const CellTable& t, int32_t col = 1) {
-  std::vector<std::string> out;
-  for (int32_t r = 3; r < t.RowCount(); ++r) out.emplace_back(t.Cell(col, r));
-  return out;
+// The data cells of column `col` (from row 3).
+std::vector<std::string> DataOf(const CellTable& t, int32_t col = 1) {
+  return testing::ColumnOf(t, col, 3);
 }
 
 TEST(ZeroFill, ZeroFillLimits) {
   const std::string longest(20, 'x');
   CellTable t = Column({longest, "12345", "1234", "", "-5" + std::string(14, 'y'), "z"});
   ZeroFillColumn(t, 1);
-  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{longest, std::string(15, '0') + "12345", "1234",
-                                                   "", "0000-5" + std::string(14, 'y'), "z"}));
+  EXPECT_EQ(DataOf(t), (std::vector<std::string>{longest, std::string(15, '0') + "12345", "1234",
+                                                 "", "0000-5" + std::string(14, 'y'), "z"}));
   EXPECT_EQ(t.Cell(1, 2), "head");
 
   CellTable signs = Column({"1000", "-5", "", "7"});
   ZeroFillColumn(signs, 1);
-  EXPECT_EQ(ColumnOf(signs), (std::vector<std::string>{"1000", "00-5", "", "0007"}));
+  EXPECT_EQ(DataOf(signs), (std::vector<std::string>{"1000", "00-5", "", "0007"}));
 
   CellTable same = Column({"ab", "cd"});
   ZeroFillColumn(same, 1);
-  EXPECT_EQ(ColumnOf(same), (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(DataOf(same), (std::vector<std::string>{"ab", "cd"}));
 }
 
 TEST(ZeroFill, LengthsAreBytes) {
   CellTable t = Column({"ä", "abc"});  // "ä" is two bytes
   ZeroFillColumn(t, 1);
-  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"0ä", "abc"}));
+  EXPECT_EQ(DataOf(t), (std::vector<std::string>{"0ä", "abc"}));
 }
 
 SortOptions Root() {
@@ -74,7 +75,7 @@ SortOptions Root() {
 TEST(Sort, EmptyRowsFirstThenKeysCaseInsensitive) {
   CellTable t = Column({"b", "", "C", "a", "", "Ab"});
   SortRows(t, 1, Root());
-  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"", "", "a", "Ab", "b", "C"}));
+  EXPECT_EQ(DataOf(t), (std::vector<std::string>{"", "", "a", "Ab", "b", "C"}));
   EXPECT_EQ(t.Cell(1, 1), "1");
   EXPECT_EQ(t.Cell(1, 2), "head");
 }
@@ -83,7 +84,7 @@ TEST(Sort, ZeroFilledNumbersSortNumerically) {
   CellTable t = Column({"10", "9", "100", "1"});
   ZeroFillColumn(t, 1);
   SortRows(t, 1, Root());
-  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"001", "009", "010", "100"}));
+  EXPECT_EQ(DataOf(t), (std::vector<std::string>{"001", "009", "010", "100"}));
 }
 
 TEST(Sort, EqualKeysOrderedByRowTextAndEqualRowsKeepOrder) {
@@ -129,10 +130,10 @@ TEST(Sort, SecondRunChangesNothing) {
   CellTable t = Column({"10", "9", "", "abc", "ABC", "x" + std::string(20, 'y'), "-5", "Äb"});
   ZeroFillColumn(t, 1);
   SortRows(t, 1, Root());
-  const std::vector<std::string> once = ColumnOf(t);
+  const std::vector<std::string> once = DataOf(t);
   ZeroFillColumn(t, 1);
   SortRows(t, 1, Root());
-  EXPECT_EQ(ColumnOf(t), once);
+  EXPECT_EQ(DataOf(t), once);
 }
 
 TEST(Sort, GermanCollationAndAccents) {
@@ -140,8 +141,8 @@ TEST(Sort, GermanCollationAndAccents) {
   SortOptions de;
   de.locale = "de_DE";
   SortRows(t, 1, de);
-  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"Apfel", "Äpfel", "Ol", "öl", "resume", "Resume",
-                                                   "résumé", "Zebra"}));
+  EXPECT_EQ(DataOf(t), (std::vector<std::string>{"Apfel", "Äpfel", "Ol", "öl", "resume", "Resume",
+                                                 "résumé", "Zebra"}));
 }
 
 TEST(Sort, LocaleFromTheEnvironment) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "formula/book.h"
 
@@ -113,267 +115,91 @@ void Check(std::initializer_list<Case> cases) {
   for (const Case& c : cases) EXPECT_EQ(Calc(c.formula), c.expected) << "=" << c.formula;
 }
 
-TEST(FormulaOperators, PrecedenceAndArithmetic) {
-  Check({{"1+2*3", "7"},
-         {"(1+2)*3", "9"},
-         {"-2^2", "4"},
-         {"-(2^2)", "-4"},
-         {"2^3^2", "64"},
-         {"2^-1", "0.5"},
-         {"50%", "0.5"},
-         {"-50%*2", "-1"},
-         {"10/4", "2.5"},
-         {"1/3", "0.333333333333333"},
-         {"0.1+0.2", "0.3"},
-         {"0.1+0.2-0.3", "0"},
-         {"1/0", "#DIV/0!"},
+// The cases of cases.txt that LibreOffice and Gnumeric calculate alike (see
+// make_fixtures.sh), on the same table.
+TEST(FormulaEngines, WhatBothEnginesGive) {
+  std::ifstream in(std::string(ACCTSORT_TEST_DATA) + "/workbook/formula/cases_expected.tsv");
+  ASSERT_TRUE(in);
+  std::string line;
+  int cases = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    EXPECT_EQ(Calc(line.substr(0, tab)), line.substr(tab + 1)) << "=" << line.substr(0, tab);
+    ++cases;
+  }
+  EXPECT_GT(cases, 150);
+}
+
+// Where the two engines differ from each other, or cannot be asked: the application's rules.
+TEST(FormulaApplicationRules, OperatorsAndCoercion) {
+  Check({{"2^3^2", "64"},  // ^ from left to right
          {"0^0", "#NUM!"},
          {"1e308*10", "#NUM!"},
-         {"\"a\"&1&TRUE", "a1TRUE"},
-         {"1/3&\"\"", "0.333333333333333"},
-         {"A1&B1", "10apple"},
-         {"A4&\"|\"", "|"},
-         {"1=1", "TRUE"},
-         {"\"abc\"=\"ABC\"", "TRUE"},
-         {"\"a\"<\"B\"", "TRUE"},
-         {"1<\"0\"", "TRUE"},
-         {"\"z\"<TRUE", "TRUE"},
-         {"A4=0", "TRUE"},
-         {"A4=\"\"", "TRUE"},
-         {"1<>2", "TRUE"},
-         {"3>=3", "TRUE"}});
-}
-
-TEST(FormulaOperators, CoercionAndErrors) {
-  Check({{"D1*2", "10"},
-         {"\"3\"+\"4\"", "7"},
-         {"TRUE+1", "2"},
-         {"A4+1", "1"},
-         {"D3+1", "#VALUE!"},
-         {"E1+1", "#N/A"},
-         {"E1&\"x\"", "#N/A"},
+         {"\"a\"&1&TRUE", "a1TRUE"},  // a boolean joins as TRUE
+         {"\"z\"<TRUE", "TRUE"},      // booleans after text
          {"#REF!+1", "#REF!"},
-         {"\"50%\"*2", "1"},
-         {"A4", "0"},
-         {"J1", ""},
-         {"B1", "apple"},
-         {"C1", "TRUE"},
          {"Nope+1", "#NAME?"},
-         {"Rate*4", "1"},
-         {"A1:A3", "#VALUE!"},
-         {"'Other sheet'!B2", "two"},
-         {"'Other sheet'!A1+'other sheet'!A3", "4"},
-         {"Missing!A1", "#REF!"}});
-}
-
-TEST(FormulaFunctions, Aggregates) {
-  Check({{"SUM(A1:A5)", "55"},
-         {"SUM(A:A)", "55"},
-         {"SUM(1:1)", "#N/A"},
-         {"SUM(2:2)", "45379.25"},
-         {"SUM(A1,2,\"3\",TRUE)", "16"},
-         {"SUM(B1:B3)", "0"},
-         {"SUM(A1:E1)", "#N/A"},
+         {"Missing!A1", "#REF!"},
+         {"SUM(A1,2,\"3\",TRUE)", "16"},  // text and booleans given directly count
          {"SUM(\"x\")", "#VALUE!"},
-         {"SUMIF(B1:B5,\"apple\",A1:A5)", "10"},
-         {"SUMIF(A1:A5,\">15\")", "50"},
-         {"SUMIF(B1:B5,\"<>apple\",A1:A5)", "45"},
-         {"SUMIF(B1:B5,\"*an*\",A1:A5)", "20"},
-         {"SUMIFS(A1:A5,B1:B5,\"apple\",A1:A5,\">5\")", "10"},
-         {"SUMPRODUCT(H1:H3,I1:I3)", "22"},
-         {"SUMPRODUCT((H1:H3>1)*I1:I3)", "8"},
-         {"SUMPRODUCT(H1:H3,I1:I2)", "#VALUE!"},
-         {"COUNT(A1:E5)", "5"},
+         {"COUNT(A1:E5)", "5"},  // but not from a range
          {"COUNT(1,\"2\",\"x\",TRUE)", "3"},
-         {"COUNTA(A1:D5)", "13"},
-         {"COUNTIF(B1:B5,\"APPLE\")", "2"},
-         {"COUNTIF(A1:A5,\"\")", "1"},
-         {"COUNTIF(A:A,\"\")", "1048572"},
-         {"COUNTIF(A1:A5,\"<>\")", "4"},
-         {"COUNTIF(H1:I3,3)", "2"},
-         {"COUNTIFS(B1:B5,\"apple\",A1:A5,10)", "1"},
-         {"COUNTBLANK(A1:A5)", "1"},
-         {"COUNTBLANK(J1:J2)", "2"},
-         {"AVERAGE(A1:A5)", "13.75"},
-         {"AVERAGE(B1:B3)", "#DIV/0!"},
-         {"AVERAGEIF(B1:B5,\"apple\",A1:A5)", "10"},
-         {"MIN(A1:A5)", "-5"},
-         {"MAX(A1:A5,100)", "100"},
-         {"MAX(B1:B3)", "0"},
-         {"PRODUCT(H1:I3)", "90"}});
-}
-
-TEST(FormulaFunctions, Rounding) {
-  Check({{"ROUND(2.675,2)", "2.68"},
-         {"ROUND(-2.5,0)", "-3"},
-         {"ROUND(1234.5,-2)", "1200"},
-         {"ROUNDUP(1.201,2)", "1.21"},
-         {"ROUNDUP(-1.201,2)", "-1.21"},
-         {"ROUNDDOWN(1.299,1)", "1.2"},
-         {"INT(-1.5)", "-2"},
-         {"INT(2.9)", "2"},
-         {"TRUNC(-1.57,1)", "-1.5"},
-         {"ABS(-3)", "3"},
-         {"MOD(-7,3)", "2"},
-         {"MOD(7,-3)", "-2"},
-         {"MOD(5,0)", "#DIV/0!"},
-         {"POWER(2,10)", "1024"},
-         {"SQRT(16)", "4"},
-         {"SQRT(-1)", "#NUM!"},
-         {"SIGN(-0.1)", "-1"}});
-}
-
-TEST(FormulaFunctions, Logic) {
-  Check({{"IF(A1>5,\"big\",\"small\")", "big"},
-         {"IF(A4,1,2)", "2"},
-         {"IF(FALSE,1)", "FALSE"},
-         {"IF(TRUE,,1)", "0"},
+         {"N(\"7\")", "0"},
          {"IF(\"x\",1,2)", "#VALUE!"},
-         {"IF(1/0>1,1,2)", "#DIV/0!"},
-         {"IF(TRUE,1,1/0)", "1"},
-         {"IFS(A1>20,\"a\",A1>5,\"b\")", "b"},
-         {"IFS(FALSE,1)", "#N/A"},
-         {"AND(TRUE,1,A1)", "TRUE"},
-         {"AND(C1:C2)", "FALSE"},
-         {"OR(FALSE,0)", "FALSE"},
-         {"OR(B1:B2)", "#VALUE!"},
-         {"XOR(TRUE,TRUE,TRUE)", "TRUE"},
-         {"NOT(0)", "TRUE"},
-         {"IFERROR(1/0,\"none\")", "none"},
-         {"IFERROR(A1,0)", "10"},
-         {"IFNA(E1,\"na\")", "na"},
-         {"IFNA(1/0,\"na\")", "#DIV/0!"},
-         {"CHOOSE(2,\"a\",\"b\",\"c\")", "b"},
-         {"CHOOSE(4,\"a\",\"b\",\"c\")", "#VALUE!"},
-         {"SWITCH(A1,10,\"ten\",20,\"twenty\")", "ten"},
-         {"SWITCH(3,1,\"a\",\"other\")", "other"},
-         {"SWITCH(3,1,\"a\")", "#N/A"},
-         {"ISBLANK(A4)", "TRUE"},
-         {"ISBLANK(J1)", "FALSE"},
-         {"ISNUMBER(D1)", "FALSE"},
-         {"ISTEXT(D1)", "TRUE"},
-         {"ISERROR(E1)", "TRUE"},
-         {"ISNA(1/0)", "FALSE"},
-         {"NA()", "#N/A"},
-         {"N(C1)", "1"},
-         {"N(\"7\")", "0"}});
+         {"IFS(FALSE,1)", "#N/A"}});
 }
 
-TEST(FormulaFunctions, Lookup) {
-  Check({{"VLOOKUP(2,'Other sheet'!A1:B3,2,FALSE)", "two"},
-         {"VLOOKUP(2.5,'Other sheet'!A1:B3,2)", "two"},
-         {"VLOOKUP(0,'Other sheet'!A1:B3,2)", "#N/A"},
-         {"VLOOKUP(9,'Other sheet'!A1:B3,2,FALSE)", "#N/A"},
-         {"VLOOKUP(\"käse\",'Other sheet'!A1:B4,2,FALSE)", "cheese"},
-         {"VLOOKUP(\"K*\",Items,2,FALSE)", "cheese"},
+TEST(FormulaApplicationRules, ErrorsOfFunctions) {
+  Check({{"SQRT(-1)", "#NUM!"},
+         {"CHOOSE(4,\"a\",\"b\",\"c\")", "#VALUE!"},
          {"VLOOKUP(1,'Other sheet'!A1:B3,3,FALSE)", "#REF!"},
          {"VLOOKUP(1,'Other sheet'!A1:B3,0,FALSE)", "#VALUE!"},
-         {"HLOOKUP(\"banana\",B1:B3,1,FALSE)", "#N/A"},
-         {"HLOOKUP(2,H1:I3,3,FALSE)", "#N/A"},
-         {"HLOOKUP(1,H1:I3,3,FALSE)", "3"},
-         {"INDEX(A1:B3,2,2)", "Banana"},
-         {"INDEX(A1:A5,3)", "30"},
-         {"INDEX(H1:I1,2)", "1"},
          {"INDEX(A1:B3,4,1)", "#REF!"},
+         {"MID(B2,0,3)", "#VALUE!"},
+         {"VALUE(\"abc\")", "#VALUE!"},
+         {"DATEDIF(DATE(2024,2,15),DATE(2020,2,14),\"d\")", "#NUM!"}});
+}
+
+TEST(FormulaApplicationRules, References) {
+  Check({{"INDEX(H1:I1,2)", "1"},  // one index into a row is a column
          {"SUM(INDEX(A1:B3,0,1))", "60"},
-         {"MATCH(\"cherry\",B1:B5,0)", "3"},
-         {"MATCH(25,A1:A3,1)", "2"},
-         {"MATCH(5,A1:A3)", "#N/A"},
-         {"MATCH(25,{30,20,10},-1)", "1"},
-         {"MATCH(\"b*\",B1:B5,0)", "2"},
-         {"XLOOKUP(3,'Other sheet'!A1:A3,'Other sheet'!B1:B3)", "three"},
+         {"SUM(A1:INDEX(A1:A5,3))", "60"},
+         {"ROW()", "100"},
+         {"COLUMN()", "26"}});
+}
+
+TEST(FormulaApplicationRules, XLookup) {
+  Check({{"XLOOKUP(3,'Other sheet'!A1:A3,'Other sheet'!B1:B3)", "three"},
          {"XLOOKUP(7,H1:H3,I1:I3,\"none\")", "none"},
+         {"XLOOKUP(7,H1:H3,I1:I3)", "#N/A"},
          {"XLOOKUP(2.5,H1:H3,I1:I3,,-1)", "3"},
          {"XLOOKUP(2.5,H1:H3,I1:I3,,1)", "5"},
-         {"XLOOKUP(\"apple\",B1:B5,A1:A5,,0,-1)", "0"},
-         {"ROW()", "100"},
-         {"COLUMN(C5)", "3"},
-         {"ROWS(A1:B3)", "3"}});
+         {"XLOOKUP(\"b*\",B1:B5,A1:A5,,2)", "20"},
+         {"XLOOKUP(\"apple\",B1:B5,A1:A5,,0,-1)", "0"}});  // the last: B4, A4 empty
 }
 
-TEST(FormulaFunctions, Text) {
-  Check({{"LEFT(B1,3)", "app"},
-         {"LEFT(B1)", "a"},
-         {"RIGHT(B1,2)", "le"},
-         {"RIGHT(B1,10)", "apple"},
-         {"MID(B2,2,3)", "ana"},
-         {"MID(B2,10,3)", ""},
-         {"MID(B2,0,3)", "#VALUE!"},
-         {"LEN(\"Käse\")", "4"},
-         {"LEN(A1)", "2"},
-         {"UPPER(\"straße käse\")", "STRAßE KÄSE"},
-         {"LOWER(\"ÄPFEL\")", "äpfel"},
-         {"PROPER(\"hello wORLD o'neil\")", "Hello World O'Neil"},
-         {"TRIM(G1)", "Hello World"},
-         {"SUBSTITUTE(\"a-b-c\",\"-\",\"+\")", "a+b+c"},
-         {"SUBSTITUTE(\"a-b-c\",\"-\",\"+\",2)", "a-b+c"},
-         {"REPLACE(\"abcdef\",2,3,\"X\")", "aXef"},
-         {"FIND(\"b\",\"abcb\")", "2"},
-         {"FIND(\"B\",\"abcb\")", "#VALUE!"},
-         {"FIND(\"b\",\"abcb\",3)", "4"},
-         {"SEARCH(\"B\",\"abcb\")", "2"},
-         {"SEARCH(\"c?\",\"abcd\")", "3"},
-         {"REPT(\"ab\",3)", "ababab"},
+TEST(FormulaApplicationRules, TextInWindowsCodePage) {
+  Check({{"UPPER(\"straße käse\")", "STRAßE KÄSE"},
          {"CONCATENATE(\"a\",1,TRUE)", "a1TRUE"},
-         {"CONCAT(H1:H3,\"x\")", "123x"},
-         {"TEXTJOIN(\",\",TRUE,B1:B5,J1)", "apple,Banana,cherry,apple"},
-         {"TEXTJOIN(\"-\",FALSE,H1:H3)", "1-2-3"},
-         {"VALUE(\"1.5\")", "1.5"},
-         {"VALUE(\"abc\")", "#VALUE!"},
-         {"EXACT(\"a\",\"A\")", "FALSE"},
-         {"CHAR(65)", "A"},
          {"CHAR(128)", "€"},
-         {"CODE(\"a\")", "97"},
-         {"CODE(\"ä\")", "228"}});
-}
-
-TEST(FormulaFunctions, TextFormats) {
-  Check({{"TEXT(1234.567,\"0.00\")", "1234.57"},
-         {"TEXT(1234.567,\"#,##0.00\")", "1,234.57"},
-         {"TEXT(-1234.5,\"#,##0\")", "-1,235"},
-         {"TEXT(0.256,\"0.0%\")", "25.6%"},
-         {"TEXT(5,\"000\")", "005"},
-         {"TEXT(0.5,\"#.##\")", ".5"},
-         {"TEXT(F1,\"dd.mm.yyyy\")", "01.01.2024"},
-         {"TEXT(F2,\"yyyy-mm-dd hh:mm\")", "2024-02-29 18:00"},
-         {"TEXT(F1,\"dddd, d mmmm yy\")", "Monday, 1 January 24"},
-         {"TEXT(F1,\"mmm\")", "Jan"},
-         {"TEXT(-5,\"0;(0)\")", "(5)"},
-         {"TEXT(\"abc\",\"0.00\")", "abc"},
-         {"TEXT(1.5,\"General\")", "1.5"},
+         {"CODE(\"ä\")", "228"},
          {"TEXT(1,\"0.0E+00\")", "<not calculated>"}});
 }
 
-TEST(FormulaFunctions, Dates) {
-  Check({{"DATE(2024,1,31)", "45322"},
-         {"DATE(2024,14,1)", "45689"},
-         {"DATE(2024,3,0)", "45351"},
-         {"DATE(1900,3,1)", "61"},
-         {"DATE(1900,1,1)", "1"},
-         {"YEAR(F1)", "2024"},
-         {"MONTH(F2)", "2"},
-         {"DAY(F2)", "29"},
-         {"DAY(60)", "29"},
-         {"YEAR(\"2023-05-06\")", "2023"},
-         {"EDATE(DATE(2024,1,31),1)", "45351"},
-         {"EOMONTH(F1,1)", "45351"},
-         {"EOMONTH(F1,-1)", "45291"},
-         {"WEEKDAY(F1)", "2"},
-         {"WEEKDAY(F1,2)", "1"},
-         {"WEEKDAY(F1,3)", "0"},
-         {"DATEDIF(DATE(2020,2,15),DATE(2024,2,14),\"y\")", "3"},
-         {"DATEDIF(DATE(2020,2,15),DATE(2024,2,14),\"m\")", "47"},
-         {"DATEDIF(DATE(2020,2,15),DATE(2024,2,14),\"d\")", "1460"},
-         {"DATEDIF(DATE(2024,2,15),DATE(2020,2,14),\"d\")", "#NUM!"},
-         {"DAYS(DATE(2024,3,1),DATE(2024,2,1))", "29"},
+TEST(FormulaApplicationRules, Dates) {
+  Check({{"DATE(1900,1,1)", "1"},
+         {"DAY(60)", "29"},  // the 29 February 1900 of the 1900 system
          {"TODAY()", "46000"},
-         {"NOW()", "46000.5"},
-         {"DATE(2024,1,1)+0.5", "45292.5"}});
+         {"NOW()", "46000.5"}});
+  // The result's text follows the cell's number format.
   EXPECT_EQ(Calc("F1+30", DateKind::kDate), "2024-01-31");
   EXPECT_EQ(Calc("F2", DateKind::kDateTime), "2024-02-29 18:00:00");
   // The 1904 system counts from 1904-01-01.
   EXPECT_EQ(Calc("DATE(1904,1,2)", DateKind::kNone, true), "1");
   EXPECT_EQ(Calc("DATE(2024,1,1)", DateKind::kDate, true), "2024-01-01");
+  EXPECT_EQ(Calc("TEXT(DATE(2024,1,1),\"yyyy-mm-dd\")", DateKind::kNone, true), "2024-01-01");
 }
 
 TEST(FormulaUnknown, LeftAsTheyAre) {

@@ -41,7 +41,7 @@ class Parser {
     } catch (const Failure&) {
       Formula bad;
       bad.syntax_error = true;
-      bad.unsupported = "syntax";
+      bad.unsupported = "unreadable formula";
       return bad;
     }
     return std::move(f_);
@@ -181,7 +181,12 @@ class Parser {
     if (c == '"') return TextLiteral();
     if (c == '{') return ArrayLiteral();
     if (c == '#') return ErrorLiteral();
-    if (c == '[') return Unsupported("external or table reference");
+    if (c == '[') {
+      size_t i = at_ + 1;
+      while (i < s_.size() && IsDigit(s_[i])) ++i;
+      const bool external = i > at_ + 1 && i < s_.size() && s_[i] == ']';
+      return Unsupported(external ? "external reference" : "table reference");
+    }
     // A row range (3:5, $3:$5) before a number.
     if (const size_t n = RowRange(at_, -1)) return n - 1;
     if (IsDigit(c) || c == '.') return NumberLiteral();
@@ -585,6 +590,8 @@ std::string Formula::Key() const {
     out.push_back(';');
   }
   out.append(std::to_string(root));
+  out.push_back('\x03');
+  out.append(unsupported);
   return out;
 }
 

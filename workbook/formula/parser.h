@@ -81,7 +81,7 @@ inline constexpr int32_t kSheetRows = 1048576, kSheetColumns = 16384;
 bool SameName(std::string_view a, std::string_view b);
 
 // Parses `text` as the formula of the cell at (row, column), both from 0. Never throws; a
-// formula that does not parse gets syntax_error (and then `unsupported` = the text).
+// formula that does not parse gets syntax_error.
 Formula Parse(std::string_view text, int32_t row, int32_t column);
 
 }  // namespace acctsort::workbook::formula
