@@ -90,6 +90,11 @@ class InputFile {
 // system; they read as zeros afterwards. Does nothing where the system has no such call.
 void DiscardPages(const char* begin, const char* end);
 
+// ---- Time.
+
+// How far local time is ahead of UTC at `t` (seconds since 1970), in seconds.
+int64_t LocalTimeOffset(int64_t t);
+
 // ---- Processes.
 
 // The CPUs this process may run on (its affinity, where the system has one), at least 1.

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "platform.h"
@@ -179,6 +180,13 @@ void DiscardPages(const char* begin, const char* end) {
   const uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
   // Only a hint: when it fails, the pages simply stay until the buffer is freed.
   if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+int64_t LocalTimeOffset(int64_t t) {
+  const std::time_t time = static_cast<std::time_t>(t);
+  std::tm local{};
+  if (!::localtime_r(&time, &local)) return 0;
+  return local.tm_gmtoff;
 }
 
 unsigned UsableCpus() {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "platform.h"
@@ -210,6 +211,14 @@ int64_t InputFile::ReadAt(char* out, size_t size, uint64_t offset) const {
 // Freeing pages in the middle of a heap block: Windows has no call that keeps the block and
 // zeroes the pages, so they stay until the buffer is freed.
 void DiscardPages(const char*, const char*) {}
+
+int64_t LocalTimeOffset(int64_t t) {
+  const __time64_t time = t;
+  std::tm local{};
+  if (::_localtime64_s(&local, &time) != 0) return 0;
+  // The local broken-down time read back as if it were UTC.
+  return static_cast<int64_t>(::_mkgmtime64(&local)) - t;
+}
 
 unsigned UsableCpus() {
   DWORD_PTR process = 0, system = 0;
