@@ -24,6 +24,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Static archives only: an import library such as libz.dll.a would make the program need a DLL
+# that wine ships and Windows does not.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 # pkg-config sees the cross-built .pc files only, never the build machine's.
 set(ENV{PKG_CONFIG_LIBDIR} "${ACCTSORT_WIN_PREFIX}/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
