@@ -14,7 +14,7 @@ toolchain=$here/toolchain.cmake
 stamp=$prefix/.built-by
 cross=x86_64-w64-mingw32 mingw=/usr/x86_64-w64-mingw32
 
-script_sum=$(sha256sum "$0" "$toolchain" | sha256sum | cut -c1-16)
+script_sum=$(cat "$0" "$toolchain" | sha256sum | cut -c1-16)
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$script_sum" ]; then
   echo "build-deps: $prefix is up to date" >&2
   exit 0
@@ -146,12 +146,16 @@ nettle() {
   # Its ciphers and hashes only: the public-key half needs GMP, which nothing here uses.
   local build=$work/build-nettle
   mkdir -p "$build"
+  # The library alone, in C (its assembly needs m4); Debian's patches touch configure.ac, which
+  # make would otherwise regenerate with autoconf.
   (cd "$build" &&
     "$(src_of nettle)configure" --host=$cross CC=$cross-gcc-posix --prefix="$prefix" \
       --libdir="$prefix/lib" --enable-static --disable-shared --disable-public-key \
-      --disable-documentation --disable-openssl >"$work/nettle-configure.log" 2>&1
-    make -j "$jobs" >"$work/nettle-build.log" 2>&1
-    make install >"$work/nettle-install.log" 2>&1)
+      --disable-assembler --disable-documentation --disable-openssl \
+      >"$work/nettle-configure.log" 2>&1
+    make -j "$jobs" AUTOCONF=: AUTOHEADER=: libnettle.a >"$work/nettle-build.log" 2>&1
+    make AUTOCONF=: AUTOHEADER=: install-headers install-static install-pkgconfig \
+      >"$work/nettle-install.log" 2>&1)
   test -f "$prefix/lib/pkgconfig/nettle.pc"
 }
 
