@@ -369,11 +369,13 @@ void Book::Dependencies(int32_t id, std::vector<int32_t>& out) {
   out.clear();
   const Node& node = nodes_[id];
   if (node.tree < 0) return;
-  std::vector<Area> areas;
+  std::vector<Area>& areas = areas_;
+  areas.clear();
   TreeAreas(node.tree, node.sheet, node.row, node.column, 0, areas);
   for (const Area& a : areas) {
     if (a.sheet < 0 || a.sheet >= int32_t(formula_cells_.size())) continue;
     const auto& columns = formula_cells_[a.sheet];
+    if (columns.empty()) continue;
     for (auto it = columns.lower_bound(a.col1); it != columns.end() && it->first <= a.col2; ++it) {
       const auto& list = it->second;
       auto r = std::lower_bound(list.begin(), list.end(), std::make_pair(a.row1, INT32_MIN));
@@ -552,6 +554,16 @@ int32_t Book::FindExact(const Area& a, bool by_rows, const Value& key, bool& tai
     }
     return true;
   };
+  // Lookups down a column of formulas nearly always go to the same range as the one before.
+  if (last_lookup_ && last_lookup_area_.sheet == a.sheet && last_lookup_area_.row1 == a.row1 &&
+      last_lookup_area_.col1 == a.col1 && last_lookup_area_.row2 == a.row2 &&
+      last_lookup_area_.col2 == a.col2 && last_lookup_by_rows_ == by_rows) {
+    std::string& k = lookup_key_;
+    if (last_lookup_->contains("!tainted")) tainted = true;
+    if (!keyOf(key, k)) return -1;
+    const auto hit = last_lookup_->find(k);
+    return hit == last_lookup_->end() ? -1 : hit->second;
+  }
   std::string id = std::to_string(a.sheet) + ',' + std::to_string(a.row1) + ',' +
                    std::to_string(a.col1) + ',' + std::to_string(by_rows ? a.row2 : a.col2) +
                    (by_rows ? 'r' : 'c');
@@ -568,6 +580,9 @@ int32_t Book::FindExact(const Area& a, bool by_rows, const Value& key, bool& tai
     if (t) index.emplace("!tainted", 0);
     it = lookup_indexes_.emplace(std::move(id), std::move(index)).first;
   }
+  last_lookup_ = &it->second;
+  last_lookup_area_ = a;
+  last_lookup_by_rows_ = by_rows;
   if (it->second.contains("!tainted")) tainted = true;
   std::string k;
   if (!keyOf(key, k)) return -1;
@@ -608,9 +623,10 @@ std::vector<Book::Result> Book::Results(int32_t sheet) const {
         out.push_back(std::move(res));
       }
   }
-  std::sort(out.begin(), out.end(), [](const Result& a, const Result& b) {
+  auto before = [](const Result& a, const Result& b) {
     return a.row != b.row ? a.row < b.row : a.column < b.column;
-  });
+  };
+  if (!std::is_sorted(out.begin(), out.end(), before)) std::sort(out.begin(), out.end(), before);
   return out;
 }
 

@@ -140,6 +140,11 @@ class Book {
   std::vector<Name> names_;
   std::vector<std::string> unknown_;
   std::unordered_map<std::string, std::unordered_map<std::string, int32_t>> lookup_indexes_;
+  const std::unordered_map<std::string, int32_t>* last_lookup_ = nullptr;
+  Area last_lookup_area_;
+  bool last_lookup_by_rows_ = false;
+  std::string lookup_key_;
+  std::vector<Area> areas_;  // scratch of Dependencies
   bool circular_ = false;
 };
 
