@@ -9,26 +9,6 @@
 namespace acctsort::core {
 namespace {
 
-// Rows 1..U are cleaned here, on the reader's threads, since every one of them ends up inside
-// the cleaning bound; a row that is clean already (the usual case) stays as it is. The row
-// below the used range is left as read and cleaned after placement, where the bound decides.
-void CleanGridRow(CellRow& row, std::vector<std::string_view>& cells,
-                  std::vector<std::string>& cleaned) {
-  if (CellsClean(row, 1)) return;
-  const uint32_t n = row.Size();
-  uint32_t first = 1;
-  while (first < n && IsClean(row.Cell(first))) ++first;
-  if (first >= n) return;
-  cells.assign(n, std::string_view());
-  if (cleaned.size() < n) cleaned.resize(n);
-  for (uint32_t c = 1; c < n; ++c) {
-    std::string_view text = row.Cell(c);
-    if (c >= first && CleanInto(text, cleaned[c])) text = cleaned[c];
-    cells[c] = text;
-  }
-  row = CellRow(cells);
-}
-
 // Sheet rows 1..R, R = U + 1 (the row below the used range, as the reader visits it), as
 // table rows: column 0 empty, then C cells.
 FirstSheet ReadOne(const std::string& path, const ApplicationFactory& factory, bool clean,
@@ -40,14 +20,13 @@ FirstSheet ReadOne(const std::string& path, const ApplicationFactory& factory, b
     if (sheet.used_columns <= 0) throw std::runtime_error("the used range has no columns");
     if (sheet.used_rows < 1) throw std::runtime_error("the used range has no rows");
     if (!clean) return;
-    // Clean rows allocate nothing, so every core given may take part.
+    // Rows 1..U are cleaned here, since every one of them ends up inside the cleaning bound;
+    // the row below the used range is left as read and cleaned after placement, where the
+    // bound decides. Cleaning allocates nothing, so every core given may take part.
     const size_t used = sheet.rows.size() - 1;
     threads::ParallelFor(used, threads::WorkerCount(threads, used / 8192),
                          [&](size_t begin, size_t end) {
-                           std::vector<std::string_view> cells;
-                           std::vector<std::string> cleaned;
-                           for (size_t i = begin; i < end; ++i)
-                             CleanGridRow(sheet.rows[i], cells, cleaned);
+                           CleanRows(std::span(sheet.rows).subspan(begin, end - begin), 1);
                          });
   });
 }

@@ -38,16 +38,23 @@ void BiffRecords::Fail(const std::string& what) const {
 }
 
 void ContinuedReader::Start(const BiffRecord& first) {
-  segments_.assign(1, first);
+  first_ = first;
+  segments_.clear();
   segment_ = at_ = 0;
+  segments_.push_back({first.body.data(), static_cast<uint16_t>(first.body.size())});
+}
+
+void ContinuedReader::Add(const BiffRecord& next) {
+  if (next.body.empty()) return;
+  segments_.push_back({next.body.data(), static_cast<uint16_t>(next.body.size())});
 }
 
 void ContinuedReader::RunsPast() const {
-  records_.Fail(segments_[0], "its data run past the record");
+  records_.Fail(first_, "its data run past the record");
 }
 
 bool ContinuedReader::Available() {
-  while (segment_ < segments_.size() && at_ >= segments_[segment_].body.size()) {
+  while (segment_ < segments_.size() && at_ >= Body(segment_).size()) {
     if (segment_ + 1 == segments_.size()) return false;
     ++segment_;
     at_ = 0;
@@ -57,13 +64,13 @@ bool ContinuedReader::Available() {
 
 bool ContinuedReader::AtEnd() const {
   for (size_t s = segment_; s < segments_.size(); ++s)
-    if ((s == segment_ ? at_ : 0) < segments_[s].body.size()) return false;
+    if ((s == segment_ ? at_ : 0) < Body(s).size()) return false;
   return true;
 }
 
 uint8_t ContinuedReader::U8() {
   if (!Available()) RunsPast();
-  return static_cast<uint8_t>(segments_[segment_].body[at_++]);
+  return static_cast<uint8_t>(Body(segment_)[at_++]);
 }
 
 uint16_t ContinuedReader::U16() {
@@ -79,8 +86,7 @@ uint32_t ContinuedReader::U32() {
 void ContinuedReader::Skip(uint64_t bytes) {
   while (bytes > 0) {
     if (!Available()) RunsPast();
-    const size_t n =
-        static_cast<size_t>(std::min<uint64_t>(bytes, segments_[segment_].body.size() - at_));
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes, Body(segment_).size() - at_));
     at_ += n;
     bytes -= n;
   }
@@ -88,7 +94,7 @@ void ContinuedReader::Skip(uint64_t bytes) {
 
 void ContinuedReader::Characters(uint32_t count, bool wide, std::string& out) {
   while (count > 0) {
-    if (at_ >= segments_[segment_].body.size()) {
+    if (at_ >= Body(segment_).size()) {
       // The characters go on in the next CONTINUE record, behind a new flags byte.
       if (segment_ + 1 >= segments_.size()) RunsPast();
       ++segment_;
@@ -96,7 +102,7 @@ void ContinuedReader::Characters(uint32_t count, bool wide, std::string& out) {
       wide = U8() & 1;
       continue;
     }
-    const std::string_view body = segments_[segment_].body;
+    const std::string_view body = Body(segment_);
     const size_t width = wide ? 2 : 1;
     const size_t n = std::min<size_t>(count, (body.size() - at_) / width);
     if (n == 0) {  // half a character at the end of a record

@@ -47,7 +47,9 @@ class ContinuedReader {
   explicit ContinuedReader(const BiffRecords& records) : records_(records) {}
 
   void Start(const BiffRecord& first);
-  void Add(const BiffRecord& next) { segments_.push_back(next); }
+  // `next` comes from the same stream. An empty one adds nothing: the flags byte at the start
+  // of a record a string goes on in is that of the next record with bytes.
+  void Add(const BiffRecord& next);
   bool AtEnd() const;
   uint8_t U8();
   uint16_t U16();
@@ -64,8 +66,17 @@ class ContinuedReader {
   // Moves to the next segment when this one is used up; false at the end of all.
   bool Available();
 
+  struct Piece {
+    const char* data;
+    uint16_t size;
+  };
+  std::string_view Body(size_t segment) const {
+    return {segments_[segment].data, segments_[segment].size};
+  }
+
   const BiffRecords& records_;
-  std::vector<BiffRecord> segments_;
+  BiffRecord first_;
+  std::vector<Piece> segments_;  // the bodies only: a record may have millions of CONTINUEs
   size_t segment_ = 0;
   size_t at_ = 0;  // within segments_[segment_].body
 };

@@ -40,10 +40,12 @@ class RecordParser {
   }
 
   // Parses records from `pos` (a record start) while they start before `limit`; returns the
-  // start of the next record. More rows in `rows` than the sheet may have fail the file.
-  size_t Parse(size_t pos, size_t limit, std::vector<CellRow>& rows, const SheetData& sheet) {
+  // start of the next record. More than `max_rows` rows in `rows` fail the file. `all_rows`
+  // counts the rows of all pieces parsed at once: once there are more than the sheet may
+  // have, this piece stops early (Stopped), for one thread to go on from there.
+  size_t Parse(size_t pos, size_t limit, std::vector<CellRow>& rows, size_t max_rows,
+               std::atomic<size_t>* all_rows, const SheetData& sheet) {
     const size_t size = text_.size();
-    const size_t max_rows = static_cast<size_t>(sheet.RowLimit());
     while (pos < limit && pos < size) {
       pos = ParseRecord(pos);
       const size_t fields = fields_.size() + left_out_;
@@ -54,8 +56,17 @@ class RecordParser {
             std::max(widest_, std::max(static_cast<uint32_t>(fields_.size()), last_filled_ + 1));
       widest_ = std::max(widest_, rows.emplace_back(fields_).Size());
       if (rows.size() > max_rows) throw TooManyRows(sheet);
+      constexpr size_t kCount = 4096;
+      if (all_rows && rows.size() % kCount == 0 &&
+          all_rows->fetch_add(kCount) + kCount > static_cast<size_t>(sheet.RowLimit())) {
+        stopped_ = true;
+        break;
+      }
     }
     return pos;
+  }
+  bool Stopped() const {
+    return stopped_;
   }
   static WorkbookError TooManyRows(const SheetData& sheet) {
     return WorkbookError(sheet.File(), "more than " + std::to_string(sheet.RowLimit()) + " rows");
@@ -188,6 +199,7 @@ class RecordParser {
   uint32_t last_filled_ = 0;  // index of the last non-empty one of them, within a sheet's columns
   uint32_t widest_ = 0;
   bool too_wide_ = false;
+  bool stopped_ = false;
 };
 
 // Row blocks are many small allocations. Taking the memory for a chunk's rows in a few big
@@ -270,11 +282,13 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
   // of the last piece accepted is read no more. Too many rows in the accepted pieces fail the
   // file: no more pieces are parsed then.
   threads::SegmentedScan scan(workers);
+  const size_t row_limit = static_cast<size_t>(sheet.RowLimit());
   size_t discarded = 0, counted = 0, accepted_rows = 0;
   std::atomic<bool> too_long{false};
+  std::atomic<size_t> all_rows{0};
   scan.OnAccepted([&](size_t accepted) {
     for (; counted < accepted; ++counted) accepted_rows += rows[counted].size();
-    if (accepted_rows > static_cast<size_t>(sheet.RowLimit())) too_long = true;
+    if (accepted_rows > row_limit) too_long = true;
     if (!discard_parsed || chunks == 1) return;
     // A piece still being parsed may have begun before that end (inside a quoted field).
     const size_t end = stops[accepted - 1];
@@ -290,17 +304,22 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
       WarmUpAllocator((starts[k + 1] - starts[k]) * 3 / 2);
       RecordParser parser(text, delimiter, sheet.ColumnCap());
       rows[k].reserve((starts[k + 1] - starts[k]) / 64);
-      stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k], sheet);
+      stops[k] = parser.Parse(starts[k], starts[k + 1], rows[k], row_limit, &all_rows, sheet);
       widest[k] = parser.Widest();
       too_wide[k] = parser.TooWide();
-      return threads::PieceEnd{stops[k] == starts[k + 1], false};
+      // A piece stopped at the count of rows ends before its cut: the rest is parsed after it.
+      return threads::PieceEnd{!parser.Stopped() && stops[k] == starts[k + 1], false};
     });
   }
   const size_t used = scan.Finish([&](size_t k) {
-    // Piece k + 1 began inside a quoted field: parse the rest from the true record start.
+    // Piece k + 1 began inside a quoted field, or stopped at the count of rows: parse the
+    // rest from the true record start, as far as the sheet may have rows.
     for (size_t j = k + 1; j < chunks; ++j) rows[j] = {};
+    size_t before = 0;
+    for (size_t j = 0; j < k; ++j) before += rows[j].size();
+    if (before > row_limit) throw RecordParser::TooManyRows(sheet);
     RecordParser parser(text, delimiter, sheet.ColumnCap());
-    parser.Parse(stops[k], text.size(), rows[k], sheet);
+    parser.Parse(stops[k], text.size(), rows[k], row_limit - before, nullptr, sheet);
     widest[k] = std::max(widest[k], parser.Widest());
     too_wide[k] = too_wide[k] || parser.TooWide();
   });
@@ -309,7 +328,7 @@ bool ParseCsvText(std::string_view text, SheetData& sheet, const ReadProgress& p
     total += rows[k].size();
     if (too_wide[k]) sheet.AddNote("columns beyond 16,384 left out");
   }
-  if (total > static_cast<size_t>(sheet.RowLimit())) throw RecordParser::TooManyRows(sheet);
+  if (total > row_limit) throw RecordParser::TooManyRows(sheet);
   // Every chunk's rows moved into place side by side.
   std::vector<size_t> base(used + 1, 0);
   for (size_t k = 0; k < used; ++k) base[k + 1] = base[k] + rows[k].size();

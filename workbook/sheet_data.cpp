@@ -1,6 +1,7 @@
 #include "sheet_data.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace acctsort::workbook {
 
@@ -11,6 +12,8 @@ void RowBuilder::Set(uint32_t column, std::string_view text) {
 }
 
 void RowBuilder::CommitFrom(uint32_t column, size_t mark) {
+  // Offsets and lengths are 32 bits, as in the stored row.
+  if (text_.size() > UINT32_MAX) throw std::length_error("a row holds more than 4 GB of text");
   if (column >= used_) {
     if (column >= spans_.size()) spans_.resize(std::max<size_t>(column + 1, spans_.size() * 2));
     std::fill(spans_.begin() + used_, spans_.begin() + column + 1, Span{});
@@ -51,21 +54,40 @@ void SheetData::PutRow(uint32_t row, CellRow cells) {
     NoteExtent(row + 1, cells.Size() - 1);
     cells.Truncate(column_cap_ + 1);
   }
-  if (row >= rows_.size()) {
-    if (cells.Empty()) return;
-    rows_.resize(row + 1);
-  }
+  if (cells.Empty()) return;
+  if (row >= rows_.size()) rows_.resize(row + 1);
   CellRow& target = rows_[row];
   if (target.Empty()) {
     target = std::move(cells);
     return;
   }
-  // Rare: the same row twice. Later non-empty cells win.
-  const uint32_t size = std::max(target.Size(), cells.Size());
-  std::vector<std::string_view> merged(size);
-  for (uint32_t i = 0; i < size; ++i)
-    merged[i] = cells.Cell(i).empty() ? target.Cell(i) : cells.Cell(i);
-  target = CellRow(merged);
+  // Rare: the same row again. Merged once all rows are in, so that a row given many times
+  // costs each time only what it brings.
+  repeats_.emplace_back(row, std::move(cells));
+}
+
+void SheetData::MergeRepeats() {
+  std::stable_sort(repeats_.begin(), repeats_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string_view> merged;
+  for (size_t begin = 0, end; begin < repeats_.size(); begin = end) {
+    const uint32_t row = repeats_[begin].first;
+    CellRow& target = rows_[row];
+    uint32_t size = target.Size();
+    for (end = begin; end < repeats_.size() && repeats_[end].first == row; ++end)
+      size = std::max(size, repeats_[end].second.Size());
+    merged.assign(size, std::string_view());
+    for (uint32_t i = 0; i < target.Size(); ++i) merged[i] = target.Cell(i);
+    // Later non-empty cells win.
+    for (size_t k = begin; k < end; ++k) {
+      const CellRow& cells = repeats_[k].second;
+      for (uint32_t i = 0; i < cells.Size(); ++i)
+        if (!cells.Cell(i).empty()) merged[i] = cells.Cell(i);
+    }
+    target = CellRow(merged);
+    for (size_t k = begin; k < end; ++k) repeats_[k].second = CellRow();
+  }
+  repeats_.clear();
 }
 
 void SheetData::SetCells(uint32_t row,
@@ -90,12 +112,14 @@ void SheetData::SetCells(uint32_t row,
 
 std::span<CellRow> SheetData::RowsToFill(size_t count, uint32_t widest) {
   rows_.clear();
+  repeats_.clear();
   rows_.resize(count);
   widest_ = widest;
   return rows_;
 }
 
 void SheetData::Finish() {
+  if (!repeats_.empty()) MergeRepeats();
   while (!rows_.empty() && rows_.back().Empty()) rows_.pop_back();
   uint32_t columns = widest_;
   if (columns == 0)

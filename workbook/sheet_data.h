@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cell_table.h"
@@ -43,7 +44,7 @@ class SheetData final : public Worksheet {
   SheetData(std::string file, int32_t row_limit);
 
   // row from 0, cells as stored (cell 0 empty). Rows may come in any order; a row given twice
-  // keeps the cells of both.
+  // keeps the cells of both (its later non-empty cells win), once Finish has run.
   void PutRow(uint32_t row, CellRow cells);
   void Reserve(size_t rows) { rows_.reserve(rows); }
   // Sets cells of row `row` (from 0) to the texts given, by column from 1; the other cells
@@ -80,11 +81,13 @@ class SheetData final : public Worksheet {
 
  private:
   void Check(int32_t row, int32_t column) const;
+  void MergeRepeats();
 
   std::string file_;
   std::vector<std::string> notes_;
   int32_t row_limit_;
   std::vector<CellRow> rows_;
+  std::vector<std::pair<uint32_t, CellRow>> repeats_;  // rows given again, in order
   int32_t used_rows_ = 1;
   int32_t used_columns_ = 1;
   uint32_t widest_ = 0;  // from RowsToFill; 0 when Finish must find it

@@ -15,13 +15,27 @@ struct Relationship {
   std::string target;  // resolved part name
 };
 
+// No workbook, relationships or styles part comes near this size.
+constexpr uint64_t kMaxSmallPart = 64u << 20;
+
+// The part is parsed in one go: fed in pieces, expat searches a token that runs over many of
+// them (a long comment) again from its start for every piece.
 void ParsePart(const ZipArchive& zip, const std::string& file, const std::string& part,
                XmlHandler& handler) {
-  XmlReader reader(file, part, handler);
+  auto too_large = [&] {
+    return WorkbookError(file, part + ": the part is larger than " +
+                                   std::to_string(kMaxSmallPart >> 20) +
+                                   " MB, more than any workbook needs");
+  };
+  if (zip.InflatedSize(part) > kMaxSmallPart) throw too_large();
+  std::string xml;
   zip.Stream(part, [&](const char* data, size_t size) {
-    reader.Feed(data, size);
+    if (xml.size() + size > kMaxSmallPart) throw too_large();
+    xml.append(data, size);
     return true;
   });
+  XmlReader reader(file, part, handler);
+  reader.Feed(xml.data(), xml.size());
   reader.Finish();
 }
 

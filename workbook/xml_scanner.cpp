@@ -133,18 +133,25 @@ void XmlScanner::Finish() {
 }
 
 void XmlScanner::Scan(bool final) {
+  // A token cut by the end of the bytes at hand is tried again only once they have doubled,
+  // so that a long one (a comment over many pieces) is not searched from its start for each.
+  if (!final && buffer_.size() - pos_ < retry_size_) return;
+  retry_size_ = 0;
   while (pos_ < buffer_.size()) {
     token_ = pos_;
+    bool complete;
     if (buffer_[pos_] != '<') {
-      if (!ScanText(FindByte(buffer_.data(), pos_, buffer_.size(), '<'), final)) return;
+      complete = ScanText(FindByte(buffer_.data(), pos_, buffer_.size(), '<'), final);
     } else if (shortcut_ && !name_ends_.empty()) {
       const size_t taken =
           shortcut_->Take(std::string_view(buffer_.data() + pos_, buffer_.size() - pos_));
-      if (taken != 0)
-        pos_ += taken;
-      else if (!ScanMarkup(final))
-        return;
-    } else if (!ScanMarkup(final)) {
+      pos_ += taken;
+      complete = taken != 0 || ScanMarkup(final);
+    } else {
+      complete = ScanMarkup(final);
+    }
+    if (!complete) {
+      retry_size_ = 2 * (buffer_.size() - pos_);
       return;
     }
   }

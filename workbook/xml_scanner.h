@@ -92,10 +92,11 @@ class XmlScanner {
   XmlScanHandler& handler_;
   XmlShortcut* shortcut_ = nullptr;
   std::string buffer_;
-  size_t pos_ = 0;      // next unscanned byte of buffer_
-  size_t token_ = 0;    // start of the token being scanned, for error lines
-  uint64_t lines_ = 0;  // line ends in bytes dropped from buffer_
-  std::string names_;   // open element names, back to back
+  size_t pos_ = 0;         // next unscanned byte of buffer_
+  size_t token_ = 0;       // start of the token being scanned, for error lines
+  size_t retry_size_ = 0;  // bytes from pos_ on before an unfinished token is tried again
+  uint64_t lines_ = 0;     // line ends in bytes dropped from buffer_
+  std::string names_;      // open element names, back to back
   std::vector<uint32_t> name_ends_;
   std::vector<XmlAttribute> attributes_;
   std::string attribute_text_;
