@@ -30,6 +30,7 @@ class TempDir {
   std::string Str() const { return path_.string(); }
   // The path of `name` in the folder.
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::string Path(const std::string& name) const { return *this / name; }
   // Writes `bytes` to `name` in the folder; returns its path.
   std::string Write(const std::string& name, std::string_view bytes) const {
     const std::string file = *this / name;
