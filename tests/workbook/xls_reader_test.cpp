@@ -6,6 +6,7 @@
 
 #include "sheet_helpers.h"
 #include "xls_builder.h"
+#include "xls_decrypt.h"
 
 namespace acctsort::workbook {
 namespace {
@@ -128,6 +129,27 @@ TEST(XlsContainer, SectorSizesMiniStreamAndDifat) {
   const testing::Compound wide = BuildCompound(big, 512, "Workbook", 128 * 112);
   ASSERT_NE(wide.difat, 0xFFFFFFFEu);
   EXPECT_TRUE(testing::TablesEqual(Read(wide.bytes), Grid{{"1.5"}}));
+}
+
+// Written by LibreOffice with the password the spreadsheet application opens without asking,
+// and with another one.
+TEST(XlsFixtures, DefaultPasswordOpensAndAnyOtherIsProtected) {
+  if (!CanDecryptWorkbookStreams()) GTEST_SKIP() << "built without RC4";
+  const Grid grid = testing::ReadGrid(XlsFixture("encrypted_default_lo.xls"));
+  ASSERT_EQ(grid.size(), 80u);
+  EXPECT_EQ(grid[0], (std::vector<std::string>{"Name", "Betrag",
+                                               "Stra\xC3\x9F"
+                                               "e"}));
+  EXPECT_EQ(grid[1], (std::vector<std::string>{"M\xC3\xBCller 1", "1.5", "Gartenweg 7"}));
+  EXPECT_EQ(grid[79], (std::vector<std::string>{"M\xC3\xBCller 79", "118.5", "Gartenweg 553"}));
+  EXPECT_EQ(ErrorOf(Bytes(XlsFixture("encrypted_password_lo.xls"))),
+            "the workbook is password protected");
+  // One changed byte of the verifier: the default password no longer opens it.
+  std::string spoiled = Bytes(XlsFixture("encrypted_default_lo.xls"));
+  const size_t filepass = spoiled.find(std::string("\x2F\x00\x36\x00\x01\x00\x01\x00\x01\x00", 10));
+  ASSERT_NE(filepass, std::string::npos);
+  spoiled[filepass + 4 + 6 + 16] ^= 1;
+  EXPECT_EQ(ErrorOf(spoiled), "the workbook is password protected");
 }
 
 TEST(XlsContainer, EncryptedPackageIsPasswordProtected) {
