@@ -129,6 +129,14 @@ void SheetData::Finish() {
       std::max<uint32_t>({1, columns > 0 ? columns - 1 : 0, left_out_columns_}));
 }
 
+size_t SheetData::HeapBytes() const {
+  size_t bytes = rows_.capacity() * sizeof(CellRow);
+  for (const CellRow& row : rows_) bytes += row.HeapBytes();
+  for (const auto& [row, cells] : repeats_)
+    bytes += sizeof(row) + sizeof(cells) + cells.HeapBytes();
+  return bytes;
+}
+
 void SheetData::Check(int32_t row, int32_t column) const {
   // The import visits one row below the used range: below a full sheet, that row is empty.
   if (row < 1 || row > row_limit_ + 1 || column < 1 || column > kMaxSheetColumns)
