@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     std::_Exit(status);
   }
   const std::string output_dir = acctsort::app::OutputDirOption(argc, argv);
+  acctsort::app::KeepFreedMemoryReturnable();
 
   const QtMessageHandler usual = qInstallMessageHandler(HoldWhileConnecting);
   QApplication app(argc, argv);

@@ -1,6 +1,9 @@
 #include "start_options.h"
 
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string_view>
 
 #include "download.h"
@@ -20,6 +23,13 @@ std::string OutputDirOption(int argc, const char* const* argv) {
     }
   }
   return dir;
+}
+
+void KeepFreedMemoryReturnable() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 10);
+#endif
 }
 
 std::vector<std::string> FilesToChoose(int argc, const char* const* argv) {

@@ -89,6 +89,20 @@ void CellRow::Truncate(uint32_t count) {
   *this = CellRow(cells);
 }
 
+void CellRow::DropEmptyTail() noexcept {
+  const uint32_t n = block_[0];
+  uint32_t count = n;
+  while (count > 0 && block_[count] == (count == 1 ? 0 : block_[count - 1])) --count;
+  if (count == 0) {
+    std::free(block_);
+    block_ = nullptr;
+    return;
+  }
+  // The texts move up to the shorter offsets.
+  std::memmove(block_ + 1 + count, block_ + 1 + n, block_[count]);
+  block_[0] = count;
+}
+
 size_t CellRow::HeapBytes() const noexcept {
   return BlockBytes(block_);
 }

@@ -46,15 +46,29 @@ class CellRow {
   const void* Storage() const noexcept { return block_; }
   // Drops the cells from `count` on.
   void Truncate(uint32_t count);
+  // Lets `edit(texts, ends, count)` shorten the cells where they lie: the cells' texts lie back
+  // to back from `texts`, cell c ending at ends[c]; the editor may move texts down only and
+  // lower the ends, keeping them in order. Empty cells left at the end are dropped.
+  template <typename Edit>
+  void EditInPlace(Edit edit);
   size_t HeapBytes() const noexcept;
 
  private:
   const char* Text() const noexcept {
     return reinterpret_cast<const char*>(block_ + 1 + block_[0]);
   }
+  void DropEmptyTail() noexcept;
   // [0] = count, [1..count] = end offsets, then the texts.
   uint32_t* block_ = nullptr;
 };
+
+template <typename Edit>
+void CellRow::EditInPlace(Edit edit) {
+  if (!block_) return;
+  const uint32_t n = block_[0];
+  edit(reinterpret_cast<char*>(block_ + 1 + n), block_ + 1, n);
+  if (block_[n] == (n == 1 ? 0 : block_[n - 1])) DropEmptyTail();
+}
 
 class CellTable {
  public:

@@ -2,9 +2,8 @@
 function(add_acctsort_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  # Helpers every suite may use (table_compare.h).
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/cells)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} acctsort_test_support GTest::gtest
+    GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ACCTSORT_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   include(GoogleTest)
   gtest_discover_tests(${name}

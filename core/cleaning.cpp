@@ -1,6 +1,7 @@
 #include "cleaning.h"
 
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #ifdef __SSE2__
@@ -182,6 +183,59 @@ bool CleanInto(std::string_view text, std::string& out) {
   out.assign(text.substr(0, first));
   AppendKept(text, first, out);
   return true;
+}
+
+void CleanRow(CellRow& row, uint32_t first) {
+  const uint32_t n = row.Size();
+  if (first >= n) return;
+  // Where the cells starting with a continuation byte begin, the joined texts no longer tell
+  // the cells' characters: those rows go cell by cell.
+  bool joined = true;
+  for (uint32_t c = first + 1; c < n && joined; ++c) {
+    const std::string_view text = row.Cell(c);
+    joined = text.empty() || !IsContinuation(static_cast<unsigned char>(text[0]));
+  }
+  row.EditInPlace([&](char* texts, uint32_t* ends, uint32_t) {
+    if (!joined) {
+      uint32_t from = first == 0 ? 0 : ends[first - 1], at = from;
+      for (uint32_t c = first; c < n; ++c) {
+        const std::string_view text(texts + from, ends[c] - from);
+        std::string cleaned;
+        if (!CleanInto(text, cleaned)) cleaned.assign(text);
+        std::memmove(texts + at, cleaned.data(), cleaned.size());
+        from = ends[c];
+        at += static_cast<uint32_t>(cleaned.size());
+        ends[c] = at;
+      }
+      return;
+    }
+    // One pass over the joined texts: kept stretches move down over the dropped characters
+    // (none spans two cells), and each cell's end by what was dropped before it.
+    const size_t end = ends[n - 1];
+    const std::string_view all(texts, end);
+    size_t pos = first == 0 ? 0 : ends[first - 1];
+    uint32_t dropped = 0, c = first;
+    for (;;) {
+      const size_t kept = pos + FirstDropped(all.substr(pos));
+      if (dropped != 0) std::memmove(texts + pos - dropped, texts + pos, kept - pos);
+      for (; c < n && ends[c] <= kept; ++c) ends[c] -= dropped;
+      if (kept == end) return;
+      const size_t len = Utf8CharLength(all, kept);
+      dropped += static_cast<uint32_t>(len);
+      pos = kept + len;
+    }
+  });
+}
+
+void CleanRows(std::span<CellRow> rows, uint32_t first) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i + 8 < rows.size()) {  // each row is a miss in the cache
+      const auto* block = static_cast<const char*>(rows[i + 8].Storage());
+      __builtin_prefetch(block);
+      __builtin_prefetch(block + 64);
+    }
+    CleanRow(rows[i], first);
+  }
 }
 
 std::string CleanText(std::string_view text) {

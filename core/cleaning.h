@@ -38,6 +38,12 @@ bool IsClean(std::string_view text);
 // True when every cell of `row` from `first` on is clean, looked at in one pass.
 bool CellsClean(const CellRow& row, uint32_t first);
 
+// Cleans the cells of `row` from `first` on where they lie (the cleaning only drops), as
+// CleanText would each of them; empty cells left at the end go.
+void CleanRow(CellRow& row, uint32_t first);
+// The same for every row.
+void CleanRows(std::span<CellRow> rows, uint32_t first);
+
 // One pass of both: returns false when `text` is clean (and leaves `out` alone), else puts
 // CleanText(text) into `out` and returns true.
 bool CleanInto(std::string_view text, std::string& out);

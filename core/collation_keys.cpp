@@ -5,6 +5,7 @@
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -166,12 +167,17 @@ void CollationKeys::BuildTable() {
   table_.resize(kTableSize);
   std::string primaries, secondaries;
   std::u16string one;
+  std::vector<std::vector<uint32_t>> primary_weights(kTableSize), secondary_weights(kTableSize);
   for (size_t i = 0; i < kTableSize; ++i) {
     if (context[i]) continue;
     one.assign(1, static_cast<char16_t>(CodePointAt(i)));
     primaries.clear();
     secondaries.clear();
-    ForEachElement(c, one, [&](uint32_t p, uint32_t s) { Encode(p, s, primaries, secondaries); });
+    ForEachElement(c, one, [&](uint32_t p, uint32_t s) {
+      Encode(p, s, primaries, secondaries);
+      if (p != 0) primary_weights[i].push_back(p);
+      if (s != 0) secondary_weights[i].push_back(s);
+    });
     Weights& w = table_[i];
     if (primaries.size() > sizeof w.primary || secondaries.size() > sizeof w.secondary) continue;
     std::memcpy(w.primary, primaries.data(), primaries.size());
@@ -179,6 +185,76 @@ void CollationKeys::BuildTable() {
     w.primary_len = static_cast<uint8_t>(primaries.size());
     w.secondary_len = static_cast<uint8_t>(secondaries.size());
     w.simple = true;
+  }
+  BuildCompact(primary_weights, secondary_weights);
+}
+
+void CollationKeys::BuildCompact(const std::vector<std::vector<uint32_t>>& primaries,
+                                 const std::vector<std::vector<uint32_t>>& secondaries) {
+  // Codes start at 2: 0 ends a key and 1 parts its levels.
+  constexpr unsigned kFirstCode = 2, kCodes = 256 - kFirstCode;
+  auto distinct = [&](const std::vector<std::vector<uint32_t>>& weights, uint32_t end) {
+    std::vector<uint32_t> all;
+    for (size_t i = 0; i < kTableSize; ++i)
+      if (table_[i].simple && CodePointAt(i) < end)
+        all.insert(all.end(), weights[i].begin(), weights[i].end());
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
+  };
+  const std::vector<uint32_t> all_primaries = distinct(primaries, UINT32_MAX);
+  const std::vector<uint32_t> all_secondaries = distinct(secondaries, UINT32_MAX);
+  if (all_secondaries.size() > kCodes) return;
+  // The weights of the first code points get a byte of their own; the weights between two of
+  // them share a lead byte and follow it with their own byte, so codes keep the weights' order
+  // and none is a prefix of another.
+  std::map<uint32_t, std::string> codes;
+  for (const uint32_t end : {0x2100u, 0x100u, 0x80u}) {
+    std::vector<uint32_t> single = distinct(primaries, end);
+    const uint32_t euro = 0x20AC;
+    if (end < euro && table_[TableIndex(euro)].simple)
+      single.insert(single.end(), primaries[TableIndex(euro)].begin(),
+                    primaries[TableIndex(euro)].end());
+    std::sort(single.begin(), single.end());
+    codes.clear();
+    unsigned next = kFirstCode, following = 0;
+    bool fits = true;
+    for (const uint32_t w : all_primaries) {
+      if (std::binary_search(single.begin(), single.end(), w)) {
+        following = 0;
+        codes[w] = std::string(1, static_cast<char>(next++));
+      } else {
+        if (following == 0 || following == 256) {  // a new lead byte
+          following = kFirstCode;
+          ++next;
+        }
+        codes[w] = {static_cast<char>(next - 1), static_cast<char>(following++)};
+      }
+      if (next > 256) {
+        fits = false;
+        break;
+      }
+    }
+    if (fits) break;
+    codes.clear();
+  }
+  if (codes.empty()) return;
+  for (size_t i = 0; i < kTableSize; ++i) {
+    Weights& w = table_[i];
+    if (!w.simple) continue;
+    std::string p, s;
+    for (const uint32_t weight : primaries[i]) p += codes[weight];
+    for (const uint32_t weight : secondaries[i]) {
+      const auto rank = std::lower_bound(all_secondaries.begin(), all_secondaries.end(), weight) -
+                        all_secondaries.begin();
+      s.push_back(static_cast<char>(kFirstCode + static_cast<unsigned>(rank)));
+    }
+    if (p.size() > sizeof w.compact_primary || s.size() > sizeof w.compact_secondary) continue;
+    std::memcpy(w.compact_primary, p.data(), p.size());
+    std::memcpy(w.compact_secondary, s.data(), s.size());
+    w.compact_primary_len = static_cast<uint8_t>(p.size());
+    w.compact_secondary_len = static_cast<uint8_t>(s.size());
+    w.compact = true;
   }
 }
 
@@ -192,6 +268,78 @@ void CollationKeys::AppendSlow(std::string_view text, std::string& out) const {
   out.push_back(static_cast<char>(kLevelSeparator));
   out += secondaries;
   out.push_back('\0');
+}
+
+bool CollationKeys::AppendCompactPrefix(std::span<const std::string_view> pieces, size_t limit,
+                                        std::string& out, bool& complete) const {
+  if (table_.empty()) return false;
+  // Primaries and secondaries in one pass, each into its own buffer.
+  thread_local std::string buffer;
+  size_t n = 0;
+  for (const std::string_view piece : pieces) n += piece.size();
+  // Code points past the limit add no primaries, but one more is looked at.
+  const size_t counted = limit < n ? limit + 1 : n;
+  const size_t primary_room = counted * sizeof(Weights::compact_primary) + 2;
+  const size_t room = primary_room + n * sizeof(Weights::compact_secondary);
+  if (buffer.size() < room) buffer.resize(room);
+  auto* const first = reinterpret_cast<uint8_t*>(buffer.data());
+  uint8_t* primary = first;
+  uint8_t* const secondary_begin = first + primary_room;
+  uint8_t* secondary = secondary_begin;
+  // Past the limit only one more code point counts: the weights before it are final when it is
+  // one the table holds (see AppendPrefix).
+  bool over = false;
+  for (const std::string_view piece : pieces) {
+    const auto* s = reinterpret_cast<const unsigned char*>(piece.data());
+    const size_t len = piece.size();
+    for (size_t i = 0; i < len;) {
+      uint32_t cp = s[i];
+      size_t bytes = 1;
+      if (cp >= 0x80) {
+        if (cp >= 0xC2 && cp <= 0xDF && i + 1 < len && (s[i + 1] & 0xC0) == 0x80) {
+          cp = ((cp & 0x1F) << 6) | (s[i + 1] & 0x3F);
+          bytes = 2;
+        } else if (cp == 0xE2 && i + 2 < len && (s[i + 1] & 0xC0) == 0x80 &&
+                   (s[i + 2] & 0xC0) == 0x80) {
+          cp = 0x2000 | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+          bytes = 3;
+        } else {
+          return false;
+        }
+      }
+      const size_t index = TableIndex(cp);
+      if (index == kTableSize || !table_[index].compact) return false;
+      if (over) break;
+      const Weights& w = table_[index];
+      std::memcpy(primary, w.compact_primary, sizeof w.compact_primary);
+      primary += w.compact_primary_len;
+      std::memcpy(secondary, w.compact_secondary, sizeof w.compact_secondary);
+      secondary += w.compact_secondary_len;
+      i += bytes;
+      over = static_cast<size_t>(primary - first) > limit;
+    }
+    if (over) break;
+  }
+  const size_t primaries = static_cast<size_t>(primary - first);
+  const size_t secondaries = static_cast<size_t>(secondary - secondary_begin);
+  const size_t total = primaries + 1 + secondaries + 1;
+  complete = total <= limit;
+  if (complete) {
+    out.append(reinterpret_cast<const char*>(first), primaries);
+    out.push_back(static_cast<char>(kLevelSeparator));
+    out.append(reinterpret_cast<const char*>(secondary_begin), secondaries);
+    out.push_back('\0');
+    return true;
+  }
+  const size_t start = out.size();
+  out.resize(start + limit);
+  char* to = out.data() + start;
+  std::memcpy(to, first, std::min(primaries, limit));
+  if (limit > primaries) {
+    to[primaries] = static_cast<char>(kLevelSeparator);
+    std::memcpy(to + primaries + 1, secondary_begin, limit - primaries - 1);
+  }
+  return true;
 }
 
 bool CollationKeys::AppendPrefix(std::string_view text, size_t limit, std::string& out) const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,23 @@ class CollationKeys {
   // The key's first `limit` bytes, or all of it when shorter; returns whether that is all.
   bool AppendPrefix(std::string_view text, size_t limit, std::string& out) const;
 
+  // A shorter key of a text all of whose code points the table holds, or false (and `out` as
+  // it was) for any other: each weight is its rank among the table's weights, one byte for the
+  // weights of Latin-1 and the euro sign, two for the rest. These keys order texts as Append's
+  // do, but compare only with each other.
+  bool AppendCompact(std::string_view text, std::string& out) const {
+    bool complete = false;
+    return AppendCompactPrefix(std::span(&text, 1), SIZE_MAX, out, complete);
+  }
+  // The compact key's first `limit` bytes, or all of it when shorter (`complete`), of the
+  // pieces' texts back to back.
+  bool AppendCompactPrefix(std::span<const std::string_view> pieces, size_t limit, std::string& out,
+                           bool& complete) const;
+  bool AppendCompactPrefix(std::string_view text, size_t limit, std::string& out,
+                           bool& complete) const {
+    return AppendCompactPrefix(std::span(&text, 1), limit, out, complete);
+  }
+
   const UCollator* Collator() const { return collator_.get(); }
 
  private:
@@ -43,9 +61,17 @@ class CollationKeys {
     uint8_t secondary[6];
     uint8_t primary_len = 0, secondary_len = 0;
     bool simple = false;
+    // The ranks of the same weights, as AppendCompact writes them.
+    bool compact = false;
+    uint8_t compact_primary_len = 0, compact_secondary_len = 0;
+    uint8_t compact_primary[12];
+    uint8_t compact_secondary[6];
   };
 
   void BuildTable();
+  // Gives the simple entries their ranked weights, from each entry's weights in a row.
+  void BuildCompact(const std::vector<std::vector<uint32_t>>& primaries,
+                    const std::vector<std::vector<uint32_t>>& secondaries);
   // Appends a code point's primary and secondary weight bytes, as the sort key lays them out.
   static void Encode(uint32_t primary, uint32_t secondary, std::string& primaries,
                      std::string& secondaries);

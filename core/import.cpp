@@ -9,26 +9,6 @@
 namespace acctsort::core {
 namespace {
 
-// Rows 1..U are cleaned here, on the reader's threads, since every one of them ends up inside
-// the cleaning bound; a row that is clean already (the usual case) stays as it is. The row
-// below the used range is left as read and cleaned after placement, where the bound decides.
-void CleanGridRow(CellRow& row, std::vector<std::string_view>& cells,
-                  std::vector<std::string>& cleaned) {
-  if (CellsClean(row, 1)) return;
-  const uint32_t n = row.Size();
-  uint32_t first = 1;
-  while (first < n && IsClean(row.Cell(first))) ++first;
-  if (first >= n) return;
-  cells.assign(n, std::string_view());
-  if (cleaned.size() < n) cleaned.resize(n);
-  for (uint32_t c = 1; c < n; ++c) {
-    std::string_view text = row.Cell(c);
-    if (c >= first && CleanInto(text, cleaned[c])) text = cleaned[c];
-    cells[c] = text;
-  }
-  row = CellRow(cells);
-}
-
 // Sheet rows 1..R, R = U + 1 (the row below the used range, as the reader visits it), as
 // table rows: column 0 empty, then C cells.
 FirstSheet ReadOne(const std::string& path, const ApplicationFactory& factory, bool clean,
@@ -40,14 +20,13 @@ FirstSheet ReadOne(const std::string& path, const ApplicationFactory& factory, b
     if (sheet.used_columns <= 0) throw std::runtime_error("the used range has no columns");
     if (sheet.used_rows < 1) throw std::runtime_error("the used range has no rows");
     if (!clean) return;
-    // Clean rows allocate nothing, so every core given may take part.
+    // Rows 1..U are cleaned here, since every one of them ends up inside the cleaning bound;
+    // the row below the used range is left as read and cleaned after placement, where the
+    // bound decides. Cleaning allocates nothing, so every core given may take part.
     const size_t used = sheet.rows.size() - 1;
     threads::ParallelFor(used, threads::WorkerCount(threads, used / 8192),
                          [&](size_t begin, size_t end) {
-                           std::vector<std::string_view> cells;
-                           std::vector<std::string> cleaned;
-                           for (size_t i = begin; i < end; ++i)
-                             CleanGridRow(sheet.rows[i], cells, cleaned);
+                           CleanRows(std::span(sheet.rows).subspan(begin, end - begin), 1);
                          });
   });
 }
@@ -92,8 +71,8 @@ ImportedTable ImportFiles(std::span<const std::string> paths, FileObserver& obse
   const std::function<void()> pump = [&observer] { observer.Pump(); };
 
   CellTable& table = result.table;
-  int32_t startpos = 0;
-  int32_t k = 0;
+  int32_t startpos = 0;      // data rows placed so far (the window's startposgrid1)
+  int32_t files_placed = 0;  // k: the files placed so far, this one included once placed
   int64_t rows_total = 0, rows_placed = 0;
   std::vector<int32_t> rows_below;  // table rows of the rows read from below a used range
   std::vector<std::string> first_heading;
@@ -105,9 +84,10 @@ ImportedTable ImportFiles(std::span<const std::string> paths, FileObserver& obse
     FirstSheet file = reader.Take(i, pump);
     FileOutcome& outcome = result.files[i];
     outcome.rows_so_far = startpos;
-    const int32_t r = static_cast<int32_t>(file.rows.size());
-    const int32_t np = startpos;
-    if (file.Ok() && int64_t{r} + np + k + 3 > INT32_MAX)
+    // R: the sheet's used rows and the one below; p: the data rows of the files before.
+    const int32_t sheet_rows = static_cast<int32_t>(file.rows.size());
+    const int32_t rows_before = startpos;
+    if (file.Ok() && int64_t{sheet_rows} + rows_before + files_placed + 3 > INT32_MAX)
       file.reason = "the table would have more rows than a grid can hold";
     if (!file.Ok()) {
       outcome.ok = false;
@@ -118,40 +98,46 @@ ImportedTable ImportFiles(std::span<const std::string> paths, FileObserver& obse
     outcome.notes = std::move(file.notes);
     // Headings compare after cleaning, so only differences that reach the table count.
     const std::vector<std::string_view> heading = HeadingCells(file.rows[0]);
-    if (k == 0) {
+    if (files_placed == 0) {
       first_heading.assign(heading.begin(), heading.end());
     } else if (!std::equal(heading.begin(), heading.end(), first_heading.begin(),
                            first_heading.end())) {
       outcome.notes.emplace_back(kHeadingDiffersNote);
     }
-    ++k;
-    rows_total += r;
-    table.SetRowCount(r + np + k + 2);
+    ++files_placed;
+    rows_total += sheet_rows;
+    // Sheet row Y goes to table row Y + p + k: after row 1, which numbers the columns, come the
+    // data rows of the files before, each followed by the row below its used range. The table
+    // keeps one row after this file's last.
+    const int32_t offset = rows_before + files_placed;
+    table.SetRowCount(sheet_rows + offset + 2);
     if (table.ColCount() < file.columns + 1) table.SetColCount(file.columns + 1);
     // Placed in steps side by side (each row is a miss in the cache), progress between steps.
     constexpr int32_t kStep = 262144;
-    for (int32_t from = k == 1 ? 1 : 2; from <= r; from += kStep) {
-      const int32_t to = std::min(r, from + kStep - 1);
+    // Row 1 of every file but the first is its heading, left out.
+    for (int32_t from = files_placed == 1 ? 1 : 2; from <= sheet_rows; from += kStep) {
+      const int32_t to = std::min(sheet_rows, from + kStep - 1);
       const size_t count = static_cast<size_t>(to - from + 1);
       threads::ParallelFor(count, threads::WorkerCount(0, count / 8192), [&](size_t b, size_t e) {
         for (size_t j = b; j < e; ++j) {
           const int32_t y = from + static_cast<int32_t>(j);
-          table.SetRow(y + np + k, std::move(file.rows[static_cast<size_t>(y - 1)]));
+          table.SetRow(y + offset, std::move(file.rows[static_cast<size_t>(y - 1)]));
         }
       });
       rows_placed += static_cast<int64_t>(count);
-      if (to < r) observer.Progress(rows_placed, rows_total);
+      if (to < sheet_rows) observer.Progress(rows_placed, rows_total);
     }
-    rows_below.push_back(r + np + k);
+    rows_below.push_back(sheet_rows + offset);
     file.rows = {};
-    const int32_t added = r - 2;
-    startpos = np + added;
+    // The data rows: R less the heading and the row below the used range.
+    const int32_t added = sheet_rows - 2;
+    startpos = rows_before + added;
     outcome.rows_added = added;
     outcome.rows_so_far = startpos;
     observer.Progress(rows_placed, rows_total);
     observer.FileDone(index, outcome);
   }
-  result.files_read = k;
+  result.files_read = files_placed;
   result.data_rows = startpos;
   if (!options.number_and_clean) return result;
 

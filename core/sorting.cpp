@@ -3,6 +3,7 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,7 +20,7 @@ namespace {
 constexpr int32_t kFirstSortedRow = 3;
 // Bytes of the row text's collation key kept per row; rows equal that far are compared in
 // full, so memory stays bounded whatever the rows hold.
-constexpr int32_t kRowKeyPrefix = 64;
+constexpr int32_t kRowKeyPrefix = 32;
 
 // The row text: every cell from column 0 on, each followed by CR LF.
 void RowText(const CellRow& row, int32_t cols, std::string& out) {
@@ -30,27 +31,73 @@ void RowText(const CellRow& row, int32_t cols, std::string& out) {
   }
 }
 
+// Keys hold a 0 byte only at their end, so the zeros after a short key end it.
 struct Entry {
-  uint64_t prefix;  // first eight key bytes, big-endian, for cheap comparisons
-  const char* key;
-  uint32_t len;
-  int32_t row;
+  uint64_t prefix;  // key bytes 0..7, big-endian, for cheap comparisons
+  uint64_t next;    // key bytes 8..15
+  uint64_t where;   // the key's offset in its arena << 31 | the row
+  int32_t Row() const { return static_cast<int32_t>(where & 0x7FFFFFFF); }
+  uint64_t Offset() const { return where >> 31; }
+};
+constexpr uint64_t kMaxArena = uint64_t{1} << 33;
+
+// Arena t holds the keys of rows kFirstSortedRow + n * t / T and on, T arenas in all.
+struct Arenas {
+  std::vector<std::string> arenas;
+  size_t n = 0;
+  const char* Key(const Entry& e) const {
+    const size_t i = static_cast<size_t>(e.Row() - kFirstSortedRow);
+    const size_t threads = arenas.size();
+    size_t t = i * threads / n;
+    while (t + 1 < threads && n * (t + 1) / threads <= i) ++t;
+    while (t > 0 && n * t / threads > i) --t;
+    return arenas[t].data() + e.Offset();
+  }
+  // Past sixteen equal bytes: a key ending within them ends there in both.
+  int CompareRest(const Entry& a, const Entry& b) const {
+    if ((a.next & 0xFF) == 0) return 0;
+    return std::strcmp(Key(a) + 16, Key(b) + 16);
+  }
+  bool Less(const Entry& a, const Entry& b) const {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.next != b.next) return a.next < b.next;
+    return CompareRest(a, b) < 0;
+  }
+  bool Equal(const Entry& a, const Entry& b) const {
+    return a.prefix == b.prefix && a.next == b.next && CompareRest(a, b) == 0;
+  }
 };
 
-uint64_t Prefix(const char* key, size_t len) {
+uint64_t Prefix(const char* key, size_t len, size_t from) {
   uint64_t p = 0;
-  for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < len ? static_cast<unsigned char>(key[i]) : 0u);
+  for (size_t i = from; i < from + 8; ++i)
+    p = (p << 8) | (i < len ? static_cast<unsigned char>(key[i]) : 0u);
   return p;
 }
 
-bool KeyLess(const Entry& a, const Entry& b) {
-  if (a.prefix != b.prefix) return a.prefix < b.prefix;
-  const int c = std::memcmp(a.key, b.key, std::min(a.len, b.len));
-  return c != 0 ? c < 0 : a.len < b.len;
-}
-
-bool KeyEqual(const Entry& a, const Entry& b) {
-  return a.prefix == b.prefix && a.len == b.len && std::memcmp(a.key, b.key, a.len) == 0;
+// A compact key with its leading run of zeros (the zero-fill's) told in its first bytes, so
+// that the cached prefixes hold what tells keys apart. With c the first code after the run, a
+// key whose c is below the zero's sorts before every key whose c is above it; among the first,
+// a longer run sorts later, among the second earlier. The rest of the key follows c on.
+void AppendZerosFolded(const std::string& key, unsigned char zero, std::string& out) {
+  size_t run = 0;
+  while (static_cast<unsigned char>(key[run]) == zero) ++run;
+  const bool below = static_cast<unsigned char>(key[run]) < zero;
+  constexpr size_t kShort = 120;
+  if (run < kShort) {
+    out.push_back(static_cast<char>(below ? 2 + run : 250 - run));
+  } else {
+    // Long runs: four digits of base 250 from 2 up, after a byte between the short ones.
+    out.push_back(static_cast<char>(below ? 2 + kShort : 250 - kShort));
+    constexpr uint64_t kDigits = 250ull * 250 * 250 * 250 - 1;  // more than any cell holds
+    const uint64_t value = below ? run : kDigits - run;
+    for (int d = 3; d >= 0; --d) {
+      uint64_t digit = value;
+      for (int k = 0; k < d; ++k) digit /= 250;
+      out.push_back(static_cast<char>(2 + digit % 250));
+    }
+  }
+  out.append(key, run);
 }
 
 // Stable sort of `items` on up to `threads` threads: slices sorted side by side, then merged
@@ -117,7 +164,7 @@ void ParallelStableSort(std::vector<T>& items, unsigned threads, Less less) {
 // One thread's stable sort: by the cached prefixes, one byte after another from the last
 // (bytes all entries share are skipped), then entries with equal prefixes and longer keys by
 // their whole keys.
-void RadixSort(std::vector<Entry>& items) {
+void RadixSort(std::vector<Entry>& items, const Arenas& arenas) {
   std::vector<Entry> spare(items.size());
   for (int shift = 0; shift < 64; shift += 8) {
     size_t count[256] = {};
@@ -128,13 +175,20 @@ void RadixSort(std::vector<Entry>& items) {
     for (const Entry& e : items) spare[count[(e.prefix >> shift) & 0xFF]++] = e;
     items.swap(spare);
   }
+  // The rows still in their order break the ties, so any sort will do.
   for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
-    bool longer = items[i].len > 8;
-    while (j < items.size() && items[j].prefix == items[i].prefix) longer |= items[j++].len > 8;
+    // A key of up to eight bytes ends with a 0 byte within the prefix.
+    bool longer = (items[i].prefix & 0xFF) != 0;
+    while (j < items.size() && items[j].prefix == items[i].prefix)
+      longer |= (items[j++].prefix & 0xFF) != 0;
     if (longer && j - i > 1)
-      std::stable_sort(items.begin() + static_cast<ptrdiff_t>(i),
-                       items.begin() + static_cast<ptrdiff_t>(j), KeyLess);
+      std::sort(items.begin() + static_cast<ptrdiff_t>(i),
+                items.begin() + static_cast<ptrdiff_t>(j), [&](const Entry& a, const Entry& b) {
+                  if (a.next != b.next) return a.next < b.next;
+                  const int c = arenas.CompareRest(a, b);
+                  return c != 0 ? c < 0 : a.Row() < b.Row();
+                });
     i = j;
   }
 }
@@ -149,7 +203,8 @@ struct RowKey {
 
 // What one thread reuses from run to run.
 struct RunScratch {
-  std::string text, key, other;
+  std::string text, other_text, key, other;
+  std::vector<std::string_view> pieces;
   std::vector<RowKey> keyed;
   std::vector<uint32_t> order;
 };
@@ -159,20 +214,50 @@ struct RunScratch {
 void SortRun(std::span<Entry> run, const CellTable& table, const CollationKeys& keys,
              RunScratch& scratch) {
   const int32_t cols = table.ColCount();
-  auto key_of = [&](int32_t row, size_t limit, std::string& out) {
-    RowText(table.Row(row), cols, scratch.text);
-    out.clear();
-    return keys.AppendPrefix(scratch.text, limit, out);
-  };
   std::vector<RowKey>& keyed = scratch.keyed;
   keyed.resize(run.size());
-  for (size_t i = 0; i < run.size(); ++i) {
-    RowKey& k = keyed[i];
-    k.complete = key_of(run[i].row, kRowKeyPrefix, scratch.key);
-    k.len = static_cast<int32_t>(scratch.key.size());
-    std::memcpy(k.bytes, scratch.key.data(), scratch.key.size());
-    k.row = run[i].row;
-  }
+  // Compact keys when the table holds what the prefixes need of every row text in the run.
+  auto make_keys = [&](bool compact) {
+    for (size_t i = 0; i < run.size(); ++i) {
+      RowKey& k = keyed[i];
+      scratch.key.clear();
+      if (!compact) {
+        RowText(table.Row(run[i].Row()), cols, scratch.text);
+        k.complete = keys.AppendPrefix(scratch.text, kRowKeyPrefix, scratch.key);
+      } else {
+        // The row text's pieces, no copy of it.
+        const CellRow& row = table.Row(run[i].Row());
+        scratch.pieces.clear();
+        for (int32_t c = 0; c < cols; ++c) {
+          scratch.pieces.push_back(row.Cell(static_cast<uint32_t>(c)));
+          scratch.pieces.push_back("\r\n");
+        }
+        if (!keys.AppendCompactPrefix(scratch.pieces, kRowKeyPrefix, scratch.key, k.complete))
+          return false;
+      }
+      k.len = static_cast<int32_t>(scratch.key.size());
+      std::memcpy(k.bytes, scratch.key.data(), scratch.key.size());
+      k.row = run[i].Row();
+    }
+    return true;
+  };
+  if (!make_keys(true)) make_keys(false);
+  // Rows equal as far as kept compare by their whole keys: compact ones where the table holds
+  // both texts (their prefixes order them as the full keys do).
+  auto whole_keys_less = [&](int32_t a, int32_t b) {
+    RowText(table.Row(a), cols, scratch.text);
+    RowText(table.Row(b), cols, scratch.other_text);
+    scratch.key.clear();
+    scratch.other.clear();
+    if (!keys.AppendCompact(scratch.text, scratch.key) ||
+        !keys.AppendCompact(scratch.other_text, scratch.other)) {
+      scratch.key.clear();
+      scratch.other.clear();
+      keys.Append(scratch.text, scratch.key);
+      keys.Append(scratch.other_text, scratch.other);
+    }
+    return scratch.key < scratch.other;
+  };
   // Indices move, not the keys.
   std::vector<uint32_t>& order = scratch.order;
   order.resize(run.size());
@@ -184,12 +269,10 @@ void SortRun(std::span<Entry> run, const CellTable& table, const CollationKeys& 
     if (c != 0) return c < 0;
     if (x.len != y.len) return x.len < y.len;
     if (x.complete || y.complete) return x.complete && !y.complete;
-    // Equal as far as kept: the whole keys.
-    key_of(x.row, SIZE_MAX, scratch.key);
-    key_of(y.row, SIZE_MAX, scratch.other);
-    return scratch.key < scratch.other;
+    return whole_keys_less(x.row, y.row);
   });
-  for (size_t i = 0; i < run.size(); ++i) run[i].row = keyed[order[i]].row;
+  // The keys are read no more, only the rows.
+  for (size_t i = 0; i < run.size(); ++i) run[i].where = static_cast<uint64_t>(keyed[order[i]].row);
 }
 
 }  // namespace
@@ -282,43 +365,66 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
 
   threads::RunPumping(
       [&] {
-        // Key cells' collation keys, one arena per slice of rows.
-        std::vector<std::string> arenas(threads);
-        std::vector<std::vector<size_t>> offsets(threads);
-        threads::ParallelFor(threads, threads, [&](size_t tb, size_t te) {
-          for (size_t t = tb; t < te; ++t) {
-            const size_t begin = n * t / threads, end = n * (t + 1) / threads;
-            offsets[t].reserve(end - begin + 1);
-            arenas[t].reserve((end - begin) * 32);
-            for (size_t i = begin; i < end; ++i) {
-              offsets[t].push_back(arenas[t].size());
-              keys.Append(table.Row(kFirstSortedRow + static_cast<int32_t>(i))
-                              .Cell(static_cast<uint32_t>(column)),
-                          arenas[t]);
+        // Key cells' collation keys, one arena per slice of rows: compact keys when the table
+        // holds every key cell's text, else the full ones for all.
+        Arenas arenas;
+        arenas.arenas.resize(threads);
+        arenas.n = n;
+        std::atomic<bool> compact{true};
+        std::string zero;
+        keys.AppendCompact("0", zero);
+        const auto zero_code = static_cast<unsigned char>(zero[0]);
+        auto build = [&](bool try_compact) {
+          threads::ParallelFor(threads, threads, [&](size_t tb, size_t te) {
+            for (size_t t = tb; t < te; ++t) {
+              const size_t begin = n * t / threads, end = n * (t + 1) / threads;
+              std::string& arena = arenas.arenas[t];
+              arena.clear();
+              arena.reserve((end - begin) * 32);
+              std::string key;
+              for (size_t i = begin; i < end; ++i) {
+                const auto y = kFirstSortedRow + static_cast<int32_t>(i);
+                if (i + 16 < end) {  // the row's offsets and, past them, the key cell
+                  const auto* block = static_cast<const char*>(table.Row(y + 16).Storage());
+                  __builtin_prefetch(block);
+                  __builtin_prefetch(block + 64);
+                }
+                const std::string_view text = table.Row(y).Cell(static_cast<uint32_t>(column));
+                const size_t at = arena.size();
+                if (!try_compact) {
+                  keys.Append(text, arena);
+                } else {
+                  key.clear();
+                  if (!keys.AppendCompact(text, key)) {
+                    compact = false;
+                    break;
+                  }
+                  AppendZerosFolded(key, zero_code, arena);
+                  if ((i & 1023) == 0 && !compact.load(std::memory_order_relaxed)) break;
+                }
+                if (arena.size() > kMaxArena) throw std::length_error("sort keys too long");
+                const char* k = arena.data() + at;
+                const size_t len = arena.size() - at;
+                entries[i] = {Prefix(k, len, 0), Prefix(k, len, 8),
+                              static_cast<uint64_t>(at) << 31 | static_cast<uint64_t>(y)};
+              }
             }
-            offsets[t].push_back(arenas[t].size());
-          }
-        });
-        for (unsigned t = 0; t < threads; ++t) {
-          const size_t begin = n * t / threads;
-          for (size_t j = 0; j + 1 < offsets[t].size(); ++j) {
-            const char* key = arenas[t].data() + offsets[t][j];
-            const size_t len = offsets[t][j + 1] - offsets[t][j];
-            entries[begin + j] = {Prefix(key, len), key, static_cast<uint32_t>(len),
-                                  kFirstSortedRow + static_cast<int32_t>(begin + j)};
-          }
-        }
+          });
+        };
+        build(true);
+        if (!compact) build(false);
         if (threads == 1)
-          RadixSort(entries);
+          RadixSort(entries, arenas);
         else
-          ParallelStableSort(entries, threads, KeyLess);
+          ParallelStableSort(entries, threads,
+                             [&](const Entry& a, const Entry& b) { return arenas.Less(a, b); });
 
         // Runs of equal key cells are ordered by their row texts. Neighbours are compared side
         // by side first: past the cached prefix, each comparison is a miss in the cache.
         std::vector<char> same(n, 0);  // entry i has the key of entry i - 1
         threads::ParallelFor(n, threads, [&](size_t b, size_t e) {
           for (size_t i = std::max<size_t>(b, 1); i < e; ++i)
-            same[i] = KeyEqual(entries[i - 1], entries[i]);
+            same[i] = arenas.Equal(entries[i - 1], entries[i]);
         });
         std::vector<std::pair<size_t, size_t>> runs;
         for (size_t i = 0; i < n;) {
@@ -329,12 +435,20 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
         }
         threads::ParallelFor(runs.size(), threads, [&](size_t rb, size_t re) {
           RunScratch scratch;
-          for (size_t r = rb; r < re; ++r)
+          for (size_t r = rb; r < re; ++r) {
+            // The next run's rows are misses in the cache: asked for ahead.
+            if (r + 1 < re) {
+              for (size_t i = runs[r + 1].first; i < runs[r + 1].second; ++i) {
+                const auto* block = static_cast<const char*>(table.Row(entries[i].Row()).Storage());
+                for (int line = 0; line < 3; ++line) __builtin_prefetch(block + 64 * line);
+              }
+            }
             SortRun(
                 std::span<Entry>(entries).subspan(runs[r].first, runs[r].second - runs[r].first),
                 table, keys, scratch);
+          }
         });
-        for (size_t k = 0; k < n; ++k) order[k] = entries[k].row - kFirstSortedRow;
+        for (size_t k = 0; k < n; ++k) order[k] = entries[k].Row() - kFirstSortedRow;
       },
       options.pump);
   // Only the row pointers move; the rows' cells stay where they are.

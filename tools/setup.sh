@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev
-  libzip-dev libisal-dev libexpat1-dev libicu-dev zlib1g-dev
+  libzip-dev libisal-dev libexpat1-dev libicu-dev zlib1g-dev nettle-dev
   libxlsxwriter-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-dev

@@ -1,6 +1,7 @@
-// The spreadsheet application as the import and the merge see it: seven operations, in the
-// order of one read. CreateApplication gives the in-process reader; another backend (a real
-// automation server) can stand behind the same interface.
+// The spreadsheet application as the import and the merge see it: create it, open a file,
+// pick its first worksheet, ask its used range, read cells, close. CreateApplication gives
+// the in-process reader; another backend (a real automation server) can stand behind the
+// same interface.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +32,10 @@ class WorkbookError : public std::runtime_error {
 class Worksheet {
  public:
   virtual ~Worksheet() = default;
-  // Used range, always counted from row 1 and column 1 (operations 4 and 5).
+  // The used range's rows and columns, always counted from row 1 and column 1.
   virtual int32_t UsedRangeRows() const = 0;
   virtual int32_t UsedRangeColumns() const = 0;
-  // Operation 6: the text of cell (row, column), both from 1. Empty beyond the used range
+  // The text of cell (row, column), both from 1. Empty beyond the used range
   // and in the one row below the sheet's last; raises WorkbookError outside these (1,048,576
   // rows, 16,384 columns; a CSV sheet allows kMaxCsvRows rows).
   virtual std::string CellValue(int32_t row, int32_t column) const = 0;
@@ -57,11 +58,11 @@ using ReadProgress = std::function<void(uint64_t done, uint64_t total)>;
 class Application {
  public:
   virtual ~Application() = default;
-  // Operation 2: Workbooks.open(path). Reads the file; raises WorkbookError on any failure.
+  // Opens the workbook or CSV file at `path` and reads it; raises WorkbookError on any failure.
   virtual void Open(const std::string& path) = 0;
-  // Operation 3: WorkSheets(index), from 1.
+  // The worksheet `index` (from 1) of the open workbook.
   virtual Worksheet& Worksheets(int32_t index) = 0;
-  // Operation 7: Workbooks.close. Never raises for an application without an open workbook.
+  // Closes the open workbook. Never raises for an application without an open workbook.
   virtual void Close() = 0;
   virtual void SetProgress(ReadProgress progress) = 0;
   // For the next Open: keep no text of the columns after `columns` (from 1; 0 = keep all).
@@ -69,8 +70,8 @@ class Application {
   virtual void SetColumnCap(int32_t /*columns*/) {}
 };
 
-// Operation 1: create the application object from its programmatic identifier
-// ("excel.application"). Raises WorkbookError for an unknown identifier.
+// Creates the application object from its programmatic identifier ("excel.application").
+// Raises WorkbookError for an unknown identifier.
 std::unique_ptr<Application> CreateApplication(std::string_view prog_id = "excel.application");
 
 // Hard limits of a worksheet.

@@ -12,6 +12,7 @@
 #include "binary_read.h"
 #include "compound_file.h"
 #include "workbook.h"
+#include "xls_decrypt.h"
 #include "xls_sheet.h"
 
 namespace acctsort::workbook {
@@ -77,6 +78,7 @@ std::vector<SheetEntry> ReadGlobals(BiffRecords& records, XlsGlobals& globals) {
           globals.SetCodePage(font_code_page);
         return sheets;
       case kFilePass:
+        if (globals.decrypted) break;
         throw WorkbookError(records.File(), "the workbook is password protected");
       case kCodePage:
         if (b.size() >= 2) globals.SetCodePage(U16(b.data()));
@@ -119,12 +121,15 @@ std::vector<SheetEntry> ReadGlobals(BiffRecords& records, XlsGlobals& globals) {
   }
 }
 
-void ReadWorkbookStream(std::string_view stream, const std::string& file, SheetData& sheet) {
+// `decrypted`: the stream was encrypted and is plain now; its FILEPASS record is passed over.
+void ReadWorkbookStream(std::string_view stream, const std::string& file, SheetData& sheet,
+                        bool decrypted = false) {
   BiffRecords records(stream, file);
   BiffRecord bof;
   if (!records.Next(bof) || bof.type != kBof || bof.body.size() < 4)
     records.Fail("the workbook stream does not start with a BOF record");
   XlsGlobals globals;
+  globals.decrypted = decrypted;
   const uint16_t version = U16(bof.body.data());
   if (version == 0x0600)
     globals.version = 8;
@@ -190,7 +195,8 @@ void ReadXls(FileBytes bytes, SheetData& sheet) {
         stream = container.ReadStream(name);
       }
       bytes = {};
-      ReadWorkbookStream(stream, file, sheet);
+      const bool decrypted = DecryptWorkbookStream(stream, file);
+      ReadWorkbookStream(stream, file, sheet, decrypted);
     } else if (U16(all.data()) == kBof) {
       ReadWorkbookStream(all, file, sheet);
     } else {

@@ -31,6 +31,7 @@ class XlsStrings {
 struct XlsGlobals {
   int version = 8;  // 2, 3, 4, 5 (also BIFF7) or 8
   bool date1904 = false;
+  bool decrypted = false;  // the stream was encrypted with the default password
   XlsStrings strings;
 
   void SetCodePage(uint16_t id) {

@@ -1,8 +1,10 @@
 // Writes benchmark inputs: workbooks with shared strings (as spreadsheet programs write them)
 // and semicolon UTF-8 CSV files of the same account-like data.
 //
-//   acctsort_gen xlsx PREFIX COUNT ROWS COLS   PREFIX1.xlsx ... PREFIXCOUNT.xlsx (in parallel)
-//   acctsort_gen csv FILE ROWS COLS            one CSV file
+//   acctsort_gen [--clerk] xlsx PREFIX COUNT ROWS COLS   PREFIX1.xlsx ... PREFIXCOUNT.xlsx
+//                                                        and .csv (in parallel)
+//   acctsort_gen [--clerk] csv FILE ROWS COLS            one CSV file
+// --clerk writes text-heavy lists (clerk_data.h) in place of the numeric set (account_data.h).
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -11,10 +13,31 @@
 #include <vector>
 
 #include "account_data.h"
+#include "clerk_data.h"
 #include "parallel.h"
 
 namespace acctsort::bench {
 namespace {
+
+bool clerk_data = false;
+
+Value ValueAt(uint64_t row, uint32_t column) {
+  return clerk_data ? ClerkValueAt(row, column) : CellValueAt(row, column);
+}
+
+// RFC 4180 quoting where a text needs it.
+void AppendCsvField(const std::string& text, std::string& line) {
+  if (text.find_first_of(";\"\r\n") == std::string::npos) {
+    line += text;
+    return;
+  }
+  line.push_back('"');
+  for (char c : text) {
+    if (c == '"') line.push_back('"');
+    line.push_back(c);
+  }
+  line.push_back('"');
+}
 
 void CivilFromSerial(double serial, int& y, int& m, int& d) {
   int64_t z = static_cast<int64_t>(serial) - 25569 + 719468;  // 1899-12-30 based
@@ -40,9 +63,10 @@ bool WriteWorkbook(const std::string& path, uint64_t rows, uint32_t cols, uint64
   }
   for (uint64_t r = 1; r < rows; ++r) {
     for (uint32_t c = 0; c < cols; ++c) {
-      const Value v = CellValueAt(r + seed, c);
+      const Value v = ValueAt(r + seed, c);
       const auto row = static_cast<lxw_row_t>(r);
       const auto col = static_cast<lxw_col_t>(c);
+      if (v.kind == Kind::kText && v.text.empty()) continue;
       if (v.kind == Kind::kText)
         worksheet_write_string(ws, row, col, v.text.c_str(), nullptr);
       else
@@ -64,7 +88,7 @@ bool WriteCsv(const std::string& path, uint64_t rows, uint32_t cols, uint64_t se
         line += "Spalte " + std::to_string(c + 1);
         continue;
       }
-      const Value v = CellValueAt(r + seed, c);
+      const Value v = ValueAt(r + seed, c);
       if (v.kind == Kind::kDate) {
         int y, m, d;
         CivilFromSerial(v.number, y, m, d);
@@ -72,7 +96,7 @@ bool WriteCsv(const std::string& path, uint64_t rows, uint32_t cols, uint64_t se
         std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
         line += buf;
       } else {
-        line += v.text;
+        AppendCsvField(v.text, line);
       }
     }
     line += "\r\n";
@@ -86,6 +110,11 @@ bool WriteCsv(const std::string& path, uint64_t rows, uint32_t cols, uint64_t se
 
 int main(int argc, char** argv) {
   using namespace acctsort::bench;
+  if (argc > 1 && std::string(argv[1]) == "--clerk") {
+    clerk_data = true;
+    --argc;
+    ++argv;
+  }
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "xlsx" && argc == 6) {
     const int count = std::atoi(argv[3]);
@@ -112,7 +141,7 @@ int main(int argc, char** argv) {
                : 1;
   }
   std::fprintf(stderr,
-               "usage: acctsort_gen xlsx PREFIX COUNT ROWS COLS\n"
-               "       acctsort_gen csv FILE ROWS COLS\n");
+               "usage: acctsort_gen [--clerk] xlsx PREFIX COUNT ROWS COLS\n"
+               "       acctsort_gen [--clerk] csv FILE ROWS COLS\n");
   return 2;
 }

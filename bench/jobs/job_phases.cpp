@@ -58,19 +58,20 @@ struct ReadFile {
 // The files read side by side, as the import's readers do.
 std::vector<ReadFile> ReadAll(const std::vector<std::string>& files) {
   std::vector<ReadFile> read(files.size());
-  threads::ParallelFor(files.size(), threads::WorkerCount(0, files.size()), [&](size_t b, size_t e) {
-    for (size_t i = b; i < e; ++i) {
-      auto app = acctsort::workbook::CreateApplication();
-      app->Open(files[i]);
-      auto& sheet = app->Worksheets(1);
-      read[i].columns = std::min(sheet.UsedRangeColumns(), core::kMaxDataColumns);
-      const int32_t rows = sheet.UsedRangeRows() + 1;
-      read[i].rows.resize(static_cast<size_t>(rows));
-      for (int32_t y = 1; y <= rows; ++y)
-        read[i].rows[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, read[i].columns, 1);
-      app->Close();
-    }
-  });
+  threads::ParallelFor(
+      files.size(), threads::WorkerCount(0, files.size()), [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+          auto app = acctsort::workbook::CreateApplication();
+          app->Open(files[i]);
+          auto& sheet = app->Worksheets(1);
+          read[i].columns = std::min(sheet.UsedRangeColumns(), core::kMaxDataColumns);
+          const int32_t rows = sheet.UsedRangeRows() + 1;
+          read[i].rows.resize(static_cast<size_t>(rows));
+          for (int32_t y = 1; y <= rows; ++y)
+            read[i].rows[static_cast<size_t>(y - 1)] = sheet.TakeRow(y, read[i].columns, 1);
+          app->Close();
+        }
+      });
   return read;
 }
 
@@ -78,22 +79,7 @@ void CleanAll(std::vector<ReadFile>& read) {
   for (ReadFile& file : read) {
     const size_t n = file.rows.size();
     threads::ParallelFor(n, threads::ThreadsForRows(n), [&](size_t b, size_t e) {
-      std::vector<std::string_view> cells;
-      std::vector<std::string> cleaned;
-      for (size_t i = b; i < e; ++i) {
-        CellRow& row = file.rows[i];
-        if (core::CellsClean(row, 1)) continue;  // as the import skips clean rows
-        uint32_t first = 1;
-        while (first < row.Size() && core::IsClean(row.Cell(first))) ++first;
-        if (first >= row.Size()) continue;
-        cells.assign(row.Size(), {});
-        cleaned.resize(row.Size());
-        for (uint32_t c = 1; c < row.Size(); ++c) {
-          cells[c] = row.Cell(c);
-          if (c >= first && core::CleanInto(cells[c], cleaned[c])) cells[c] = cleaned[c];
-        }
-        row = CellRow(cells);
-      }
+      core::CleanRows(std::span(file.rows).subspan(b, e - b), 1);  // as the import does
     });
   }
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the peer tools of the job benchmarks (not needed to build or test acctsort):
-# pandas + openpyxl, xlsx2csv, GNU time, a German locale for GNU sort, and from npm SheetJS
-# and DuckDB's node binding (into bench/jobs/peers/node_modules).
+# pandas + openpyxl, xlsx2csv, GNU time, ISA-L's igzip, a German locale for GNU sort, and from
+# npm SheetJS and DuckDB's node binding (into bench/jobs/peers/node_modules; DuckDB has no
+# Debian package).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(python3 python3-pandas python3-openpyxl xlsx2csv time locales coreutils)
+packages=(python3 python3-pandas python3-openpyxl xlsx2csv time locales coreutils isal)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -37,6 +37,7 @@
 #include "grid_classes.h"
 #include "import.h"
 #include "sorting.h"
+#include "start_options.h"
 #include "unit1.h"
 
 using namespace acctsort::toolkit;
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
   }
   const double start_cpu = CpuSeconds();
   const auto start_wall = Clock::now();
+  acctsort::app::KeepFreedMemoryReturnable();
   BenchApplication app(argc, argv);
   app.counting = count_events;
   std::setlocale(LC_NUMERIC, "C");  // the figures, whatever the session's locale
@@ -194,6 +196,8 @@ int main(int argc, char** argv) {
   ProcessMessages();
   std::printf("%-10s cpu %7.3f s wall %7.3f s\n", "start", CpuSeconds() - start_cpu,
               std::chrono::duration<double>(Clock::now() - start_wall).count());
+  const double fresh = ResidentMiB();
+  std::vector<double> after_rounds;
   struct Times {
     std::vector<double> cpu, wall;
     long events = 0;
@@ -246,6 +250,8 @@ int main(int argc, char** argv) {
         std::filesystem::rename(entry.path(), kept / entry.path().filename());
     }
     timed("clear", [&] { form.ButtonClearList->click(); });
+    ProcessMessages();
+    after_rounds.push_back(ResidentMiB());
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
   }
@@ -269,7 +275,11 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   std::printf("peak RSS %.0f MiB\n", usage.ru_maxrss / 1024.0);
-  std::printf("RSS after Clear List %.0f MiB\n", after_clear);
+  // Clear List gives the table's memory back: each round ends near the fresh window.
+  std::printf("RSS fresh window %.0f MiB; after each round's Clear List:", fresh);
+  for (const double rss : after_rounds) std::printf(" %.0f", rss);
+  std::printf(" MiB\nRSS after Clear List %.0f MiB (+%.0f over the fresh window)\n", after_clear,
+              after_clear - fresh);
   for (const std::string& m : messages) {
     if (m.rfind("Data successfully", 0) != 0) std::printf("message: %s\n", m.c_str());
   }

@@ -2,6 +2,7 @@
 #include <QWindow>
 #include <filesystem>
 
+#include "tables.h"
 #include "window_fixture.h"
 
 namespace acctsort::app::testing {
@@ -37,10 +38,7 @@ class CommandTest : public WindowTest {
     });
   }
   std::vector<std::string> Column(int col) const {
-    std::vector<std::string> cells;
-    for (int r = 0; r < form->StringGrid1->RowCount(); ++r)
-      cells.push_back(form->StringGrid1->Cells(col, r));
-    return cells;
+    return acctsort::testing::ColumnOf(form->StringGrid1->Table(), col);
   }
   std::string Out(const std::string& name) const { return out / name; }
 

@@ -18,37 +18,14 @@
 
 #include "controls.h"
 #include "grid_classes.h"
+#include "temp_dir.h"
 #include "unit1.h"
 
 namespace acctsort::app::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("acctsort-window-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Str() const { return path_.string(); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using acctsort::testing::ReadFile;
+using acctsort::testing::TempDir;
+using acctsort::testing::WriteFile;
 
 class WindowTest : public ::testing::Test {
  protected:

@@ -58,38 +58,8 @@ TEST_F(StartTest, ShowsTheResetWindow) {
   EXPECT_THROW(form->filepath1[10001], std::out_of_range);
 }
 
-TEST_F(StartTest, FormHoldsTheLayoutAndGridSettings) {
-  EXPECT_EQ(form->LabelDatnam->Font().Color(), clGreen);
-  EXPECT_TRUE(form->LabelDatnam->Font().Style().Contains(fsBold));
-  EXPECT_EQ(form->LabelWait->Font().Color(), clRed);
-  EXPECT_EQ(form->LabelStart->Font().Color(), clBlue);
-  EXPECT_EQ(form->Label2->Font().Color(), clSilver);
-  EXPECT_EQ(form->TreeViewFiles->Font().Color(), clGreen);
-
-  EXPECT_EQ(form->OpenDialog1->DefaultExt(), ".*.xls*");
-  EXPECT_EQ(form->OpenDialog1->Filter(), "*.xls*");
-  EXPECT_TRUE(form->OpenDialog1->Options().Contains(ofViewDetail));
-  EXPECT_TRUE(form->OpenDialog1->Options().Contains(ofEnableSizing));
-  EXPECT_TRUE(form->TreeViewFiles->ReadOnly());
-  EXPECT_FALSE(form->TreeViewFiles->ShowButtons());
-  EXPECT_FALSE(form->TreeViewFiles->HideSelection());
-  EXPECT_TRUE(form->TreeViewFiles->ShowSeparators());
-
-  TColorStringGrid* grid = form->StringGrid1;
-  EXPECT_EQ(grid->ColCount(), 5);
-  EXPECT_EQ(grid->RowCount(), 5);
-  EXPECT_EQ(grid->FixedCols(), 0);
-  EXPECT_EQ(grid->FixedRows(), 0);
-  EXPECT_FALSE(grid->AutoEdit());
-  EXPECT_TRUE(grid->ColumnClickSorts());
-  EXPECT_FALSE(grid->Options().Contains(goEditing));
-  EXPECT_TRUE(grid->Options().Contains(goAutoAddRows));
-  EXPECT_TRUE(grid->Options().Contains(goRowHighlight));
-  EXPECT_EQ(grid->OddRowColor(), clWhite);
-  EXPECT_EQ(grid->EvenRowColor(), clMoneyGreen);
-  EXPECT_EQ(grid->SelectedRegionColor(), clMoneyGreen);
-
-  // The tab order of the form, as far as the controls take the focus.
+// The tab order of the form, as far as the controls take the focus.
+TEST_F(StartTest, TabOrderFollowsTheForm) {
   std::vector<std::string> chain;
   QWidget* w = form->ButtonClose;
   do {

@@ -10,18 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tables.h"
+
 namespace acctsort {
 namespace {
 
-CellTable MakeTable(const std::vector<std::vector<std::string>>& rows) {
-  CellTable t;
-  t.SetColCount(rows.empty() ? 0 : static_cast<int32_t>(rows[0].size()));
-  t.SetRowCount(static_cast<int32_t>(rows.size()));
-  for (size_t r = 0; r < rows.size(); ++r)
-    for (size_t c = 0; c < rows[r].size(); ++c)
-      t.SetCell(static_cast<int32_t>(c), static_cast<int32_t>(r), rows[r][c]);
-  return t;
-}
+using testing::TableOf;
 
 std::string Export(const CellTable& t) {
   // ctest runs the tests of this file as parallel processes: one file per test.
@@ -37,7 +31,7 @@ std::string Export(const CellTable& t) {
 }
 
 TEST(CsvExport, WritesEveryRowAndColumnWithCrLf) {
-  EXPECT_EQ(Export(MakeTable({{"", "", ""}, {"", "1", "2"}, {"", "Konto", "Name"}})),
+  EXPECT_EQ(Export(TableOf({{"", "", ""}, {"", "1", "2"}, {"", "Konto", "Name"}})),
             ";;\r\n;1;2\r\n;Konto;Name\r\n");
 }
 
@@ -56,7 +50,7 @@ TEST(CsvExport, QuotesOnlyCellsThatNeedIt) {
       {std::string("nul\0x", 5), std::string("\"nul\0x\"", 7)},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Export(MakeTable({{c.cell, "z"}})), c.written + ";z\r\n") << c.cell;
+    EXPECT_EQ(Export(TableOf({{c.cell, "z"}})), c.written + ";z\r\n") << c.cell;
 }
 
 // The quoting rule written out byte by byte, to hold the formatter against.
@@ -122,7 +116,7 @@ TEST(CsvExport, FindsEveryByteThatForcesQuotesWherever) {
 }
 
 TEST(CsvExport, SingleColumnWritesEmptyCellsAsTwoQuotes) {
-  EXPECT_EQ(Export(MakeTable({{"a"}, {""}, {"b c"}})), "a\r\n\"\"\r\n\"b c\"\r\n");
+  EXPECT_EQ(Export(TableOf({{"a"}, {""}, {"b c"}})), "a\r\n\"\"\r\n\"b c\"\r\n");
 }
 
 TEST(CsvExport, EmptyTableGivesEmptyFile) {
@@ -133,7 +127,7 @@ TEST(CsvExport, EmptyTableGivesEmptyFile) {
 }
 
 TEST(CsvExport, UncreatableFileThrows) {
-  EXPECT_THROW(SaveTableToCsvFile(MakeTable({{"a"}}), "/nonexistent-dir/x.csv", ';'),
+  EXPECT_THROW(SaveTableToCsvFile(TableOf({{"a"}}), "/nonexistent-dir/x.csv", ';'),
                std::runtime_error);
 }
 

@@ -119,6 +119,35 @@ TEST(Cleaning, CellsOfARow) {
   EXPECT_TRUE(CellsClean(CellRow(), 1));
 }
 
+// In place, each cell from the first given on as CleanText has it, the cells before as they
+// were; cells that end up empty at the end go, as a row built from the texts drops them.
+TEST(Cleaning, RowInPlaceLikeEachCell) {
+  std::mt19937 random(13);
+  const std::vector<std::string> units = {"a",    "Z",        "0",        " ",
+                                          ";",    "\xC2\xA7", "\xC3\xB6", "\xC3\x9F",
+                                          "|",    "\"",       "\xC3\xA9", "\xE2\x82\xAC",
+                                          "\x80", "\xC3",     "(",        "x"};
+  for (int i = 0; i < 5000; ++i) {
+    std::vector<std::string> texts(1 + random() % 6);
+    for (std::string& text : texts) {
+      const int n = static_cast<int>(random() % (random() % 4 == 0 ? 40 : 6));
+      for (int j = 0; j < n; ++j) text += units[random() % units.size()];
+    }
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    CellRow row(views);
+    const uint32_t first = static_cast<uint32_t>(random() % 3);
+    CleanRow(row, first);
+    std::vector<std::string> expected = texts;
+    for (size_t c = first; c < expected.size(); ++c) expected[c] = CleanText(expected[c]);
+    while (!expected.empty() && expected.back().empty()) expected.pop_back();
+    ASSERT_EQ(row.Size(), expected.size()) << testing::PrintToString(texts);
+    for (uint32_t c = 0; c < row.Size(); ++c)
+      ASSERT_EQ(row.Cell(c), expected[c]) << testing::PrintToString(texts) << " cell " << c;
+    const CellRow copy = row;  // the block still reads as a whole
+    ASSERT_EQ(copy.Texts(0), row.Texts(0));
+  }
+}
+
 TEST(Cleaning, Utf8SequenceLengths) {
   EXPECT_EQ(Utf8CharLength("\xC3\xA4", 0), 2u);
   EXPECT_EQ(Utf8CharLength("\xE2\x82\xAC", 0), 3u);

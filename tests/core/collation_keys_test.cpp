@@ -122,5 +122,64 @@ TEST(CollationKeys, OrderLikeIcuSortKeys) {
   }
 }
 
+// The compact keys of the texts the table holds order them as ICU does, with each other; a
+// prefix is their beginning; texts beyond the table have none.
+TEST(CollationKeys, CompactKeysOrderLikeIcu) {
+  std::mt19937 random(5);
+  std::vector<std::string> texts = RandomTexts(random, 600);
+  // Account data after the cleaning, in full and in long texts.
+  for (const char* t : {"Müller",      "MÜLLER",
+                        "Mueller",     "Muller",
+                        "Straße",      "STRASSE",
+                        "strasse",     "Göttingen",
+                        "Gottingen",   "Äpfel",
+                        "Apfel",       "äpfel",
+                        "St. Ingbert", "Bad Tölz",
+                        "Bad-Tölz",    "AB-123/45",
+                        "0042",        "42",
+                        "4 2",         "€ 5",
+                        "§ 3",         "Groß Köln am Main - Zentrum / Ost 2",
+                        "GROSS KOLN",  "zz",
+                        "Zürich"})
+    texts.emplace_back(t);
+  for (const char* locale : {"de_DE", "", "cs", "da", "sv", "fr_CA"}) {
+    const CollationKeys keys(locale);
+    std::vector<std::string> compact, icu;
+    std::vector<std::string> covered;
+    for (const std::string& text : texts) {
+      std::string key = "x";
+      if (!keys.AppendCompact(text, key)) {
+        EXPECT_EQ(key, "x");
+        continue;
+      }
+      compact.push_back(key.substr(1));
+      covered.push_back(text);
+      std::string full;
+      keys.Append(text, full);
+      icu.push_back(full);
+    }
+    if (std::string_view(locale) == "de_DE") {
+      EXPECT_GT(covered.size(), texts.size() / 3);
+      for (const char* t : {"Groß Köln am Main - Zentrum / Ost 2", "Zürich", "€ 5", "§ 3"}) {
+        std::string key;
+        EXPECT_TRUE(keys.AppendCompact(t, key)) << t;
+        EXPECT_LT(key.size(), std::string_view(t).size() * 2 + 2) << t;
+      }
+    }
+    for (size_t i = 0; i < covered.size(); ++i) {
+      for (size_t limit = 0; limit <= compact[i].size() + 1; ++limit) {
+        std::string prefix = "x";
+        bool complete = false;
+        ASSERT_TRUE(keys.AppendCompactPrefix(covered[i], limit, prefix, complete));
+        EXPECT_EQ(complete, compact[i].size() <= limit);
+        ASSERT_EQ(prefix, "x" + compact[i].substr(0, limit)) << covered[i] << " " << limit;
+      }
+      for (size_t j = 0; j < covered.size(); ++j)
+        ASSERT_EQ(CompareKeys(compact[i], compact[j]), CompareKeys(icu[i], icu[j]))
+            << "locale '" << locale << "': '" << covered[i] << "' vs '" << covered[j] << "'";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace acctsort::core

@@ -9,7 +9,7 @@
 
 #include "cleaning.h"
 #include "fake_workbook.h"
-#include "table_compare.h"
+#include "tables.h"
 #include "temp_dir.h"
 
 namespace acctsort::core {

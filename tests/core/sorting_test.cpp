@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "tables.h"
+
 namespace acctsort::core {
 namespace {
 
@@ -36,33 +38,32 @@ CellTable Column(const std::vector<std::string>& cells, int32_t cols = 2) {
   return t;
 }
 
-std::vector<std::string> ColumnOf(const CellTable& t, int32_t col = 1) {
-  std::vector<std::string> out;
-  for (int32_t r = 3; r < t.RowCount(); ++r) out.emplace_back(t.Cell(col, r));
-  return out;
+// The data cells of column `col` (from row 3).
+std::vector<std::string> DataOf(const CellTable& t, int32_t col = 1) {
+  return testing::ColumnOf(t, col, 3);
 }
 
 TEST(ZeroFill, ZeroFillLimits) {
   const std::string longest(20, 'x');
   CellTable t = Column({longest, "12345", "1234", "", "-5" + std::string(14, 'y'), "z"});
   ZeroFillColumn(t, 1);
-  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{longest, std::string(15, '0') + "12345", "1234",
-                                                   "", "0000-5" + std::string(14, 'y'), "z"}));
+  EXPECT_EQ(DataOf(t), (std::vector<std::string>{longest, std::string(15, '0') + "12345", "1234",
+                                                 "", "0000-5" + std::string(14, 'y'), "z"}));
   EXPECT_EQ(t.Cell(1, 2), "head");
 
   CellTable signs = Column({"1000", "-5", "", "7"});
   ZeroFillColumn(signs, 1);
-  EXPECT_EQ(ColumnOf(signs), (std::vector<std::string>{"1000", "00-5", "", "0007"}));
+  EXPECT_EQ(DataOf(signs), (std::vector<std::string>{"1000", "00-5", "", "0007"}));
 
   CellTable same = Column({"ab", "cd"});
   ZeroFillColumn(same, 1);
-  EXPECT_EQ(ColumnOf(same), (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(DataOf(same), (std::vector<std::string>{"ab", "cd"}));
 }
 
 TEST(ZeroFill, LengthsAreBytes) {
   CellTable t = Column({"ä", "abc"});  // "ä" is two bytes
   ZeroFillColumn(t, 1);
-  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"0ä", "abc"}));
+  EXPECT_EQ(DataOf(t), (std::vector<std::string>{"0ä", "abc"}));
 }
 
 SortOptions Root() {
@@ -74,7 +75,7 @@ SortOptions Root() {
 TEST(Sort, EmptyRowsFirstThenKeysCaseInsensitive) {
   CellTable t = Column({"b", "", "C", "a", "", "Ab"});
   SortRows(t, 1, Root());
-  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"", "", "a", "Ab", "b", "C"}));
+  EXPECT_EQ(DataOf(t), (std::vector<std::string>{"", "", "a", "Ab", "b", "C"}));
   EXPECT_EQ(t.Cell(1, 1), "1");
   EXPECT_EQ(t.Cell(1, 2), "head");
 }
@@ -83,7 +84,7 @@ TEST(Sort, ZeroFilledNumbersSortNumerically) {
   CellTable t = Column({"10", "9", "100", "1"});
   ZeroFillColumn(t, 1);
   SortRows(t, 1, Root());
-  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"001", "009", "010", "100"}));
+  EXPECT_EQ(DataOf(t), (std::vector<std::string>{"001", "009", "010", "100"}));
 }
 
 TEST(Sort, EqualKeysOrderedByRowTextAndEqualRowsKeepOrder) {
@@ -129,10 +130,10 @@ TEST(Sort, SecondRunChangesNothing) {
   CellTable t = Column({"10", "9", "", "abc", "ABC", "x" + std::string(20, 'y'), "-5", "Äb"});
   ZeroFillColumn(t, 1);
   SortRows(t, 1, Root());
-  const std::vector<std::string> once = ColumnOf(t);
+  const std::vector<std::string> once = DataOf(t);
   ZeroFillColumn(t, 1);
   SortRows(t, 1, Root());
-  EXPECT_EQ(ColumnOf(t), once);
+  EXPECT_EQ(DataOf(t), once);
 }
 
 TEST(Sort, GermanCollationAndAccents) {
@@ -140,8 +141,8 @@ TEST(Sort, GermanCollationAndAccents) {
   SortOptions de;
   de.locale = "de_DE";
   SortRows(t, 1, de);
-  EXPECT_EQ(ColumnOf(t), (std::vector<std::string>{"Apfel", "Äpfel", "Ol", "öl", "resume", "Resume",
-                                                   "résumé", "Zebra"}));
+  EXPECT_EQ(DataOf(t), (std::vector<std::string>{"Apfel", "Äpfel", "Ol", "öl", "resume", "Resume",
+                                                 "résumé", "Zebra"}));
 }
 
 TEST(Sort, LocaleFromTheEnvironment) {
@@ -220,6 +221,75 @@ TEST(Sort, AgreesWithDirectCollationOnRandomTables) {
         for (int32_t c = 1; c < cols; ++c)
           ASSERT_EQ(copy.Cell(c, 3 + i), t.Cell(c, from))
               << "round " << round << " threads " << threads << " row " << i;
+      }
+    }
+  }
+  ucol_close(collator);
+}
+
+// Clerks' texts in a sort column, against ICU's own comparison of the same texts: umlauts,
+// sharp s, accents, case, punctuation, digits, runs of leading zeros of every length (as the
+// zero-fill makes them, with what follows them below and above the zero), and texts beyond
+// the fast keys (non-Latin, combining marks, invalid bytes) in some of the tables only.
+TEST(Sort, SameOrderAsTheCollatorOnClerksTexts) {
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* collator = ucol_open("de_DE", &status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  ucol_setStrength(collator, UCOL_SECONDARY);
+  const std::vector<std::string> latin{
+      "Müller",    "MÜLLER", "Mueller", "Muller",    "müller",    "Straße",  "STRASSE",
+      "Strasse",   "ß",      "ss",      "Göttingen", "Gottingen", "Äpfel",   "Apfel",
+      "äpfel",     "é",      "e",       "É",         "è",         "ê",       "Ångström",
+      "ø",         "œ",      "Æ",       "Bad Tölz",  "Bad-Tölz",  "BadTölz", "St. Ingbert",
+      "AB-123/45", "1",      "9",       "10",        "0",         " ",       "-",
+      ".",         "/",      "€",       "§",         "$",         "%",       "@",
+      "_",         "Zürich", "zz",      "Łódź",      "ı",         ""};
+  const std::vector<std::string> beyond{"Αθήνα",     "Москва", "北京",
+                                        "e\xCC\x81", "\xFF",   "l\xC2\xB7l"};
+  std::mt19937 random(17);
+  for (int round = 0; round < 3; ++round) {
+    const int32_t rows = round == 2 ? 40000 : 3000;
+    CellTable t;
+    t.SetColCount(3);
+    t.SetRowCount(rows + 3);
+    for (int32_t r = 3; r < rows + 3; ++r) {
+      std::string key;
+      const int zeros = random() % 4 == 0
+                            ? static_cast<int>(random() % 3 ? random() % 16 : 115 + random() % 10)
+                            : 0;
+      key.append(static_cast<size_t>(zeros), '0');
+      for (unsigned k = random() % 4; k > 0; --k) key += latin[random() % latin.size()];
+      if (round == 1 && random() % 50 == 0) key += beyond[random() % beyond.size()];
+      t.SetCell(1, r, key);
+      t.SetCell(2, r,
+                latin[random() % latin.size()] +
+                    (round == 1 && random() % 50 == 0 ? beyond[random() % beyond.size()] : ""));
+    }
+    auto text_of = [&](int32_t r) {
+      return "\r\n" + std::string(t.Cell(1, r)) + "\r\n" + std::string(t.Cell(2, r)) + "\r\n";
+    };
+    auto coll = [&](std::string_view a, std::string_view b) {
+      UErrorCode st = U_ZERO_ERROR;
+      return ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                              static_cast<int32_t>(b.size()), &st);
+    };
+    std::vector<int32_t> expected(static_cast<size_t>(rows));
+    for (int32_t i = 0; i < rows; ++i) expected[static_cast<size_t>(i)] = i + 3;
+    std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+      const UCollationResult k = coll(t.Cell(1, a), t.Cell(1, b));
+      if (k != UCOL_EQUAL) return k == UCOL_LESS;
+      return coll(text_of(a), text_of(b)) == UCOL_LESS;
+    });
+    for (const unsigned threads : {1u, 4u}) {
+      CellTable copy = t;
+      SortOptions de;
+      de.locale = "de_DE";
+      de.threads = threads;
+      SortRows(copy, 1, de);
+      for (int32_t i = 0; i < rows; ++i) {
+        const int32_t from = expected[static_cast<size_t>(i)];
+        ASSERT_EQ(copy.Cell(1, 3 + i), t.Cell(1, from)) << "round " << round << " row " << i;
+        ASSERT_EQ(copy.Cell(2, 3 + i), t.Cell(2, from)) << "round " << round << " row " << i;
       }
     }
   }

@@ -6,6 +6,7 @@
 #include "grid_test_support.h"
 #include "number_text.h"
 #include "numeric_grid.h"
+#include "tables.h"
 
 namespace acctsort::grids {
 namespace {
@@ -30,11 +31,7 @@ class NumericGridTest : public ::testing::Test {
     }
   }
   static std::string Text(int c, int r) { return std::to_string(c) + ":" + std::to_string(r); }
-  std::vector<std::string> Column(int c) {
-    std::vector<std::string> texts;
-    for (int r = 0; r < grid.RowCount(); ++r) texts.push_back(grid.Cells(c, r));
-    return texts;
-  }
+  std::vector<std::string> Column(int c) { return acctsort::testing::ColumnOf(grid.Table(), c); }
   TNumericGrid grid;
 };
 

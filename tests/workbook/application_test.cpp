@@ -125,7 +125,7 @@ class BadInputs : public ::testing::TestWithParam<BadInput> {};
 TEST_P(BadInputs, RaiseWorkbookError) {
   TempDir dir;
   const BadInput& in = GetParam();
-  std::string path = dir.Path(in.file);
+  std::string path = dir / in.file;
   if (in.bytes == "<dir>") {
     std::filesystem::create_directory(path);
   } else if (in.bytes == "<fifo>") {

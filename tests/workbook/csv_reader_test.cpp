@@ -22,7 +22,8 @@ class CsvCases : public ::testing::TestWithParam<CsvCase> {};
 
 TEST_P(CsvCases, ReadsAsExpected) {
   TempDir dir;
-  EXPECT_EQ(ReadGrid(dir.Write("in.csv", GetParam().bytes)), GetParam().expected);
+  EXPECT_TRUE(
+      testing::TablesEqual(ReadGrid(dir.Write("in.csv", GetParam().bytes)), GetParam().expected));
 }
 
 const CsvCase kCases[] = {

@@ -36,7 +36,7 @@ Read ReadWithNotes(const std::string& path) {
 
 Read ReadParts(const Parts& parts) {
   TempDir dir;
-  const std::string path = dir.Path("book.xlsx");
+  const std::string path = dir / "book.xlsx";
   testing::WriteZip(path, parts);
   return ReadWithNotes(path);
 }

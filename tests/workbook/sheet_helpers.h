@@ -6,35 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "tables.h"
+#include "temp_dir.h"
 #include "workbook.h"
 
 namespace acctsort::workbook::testing {
 
-using Grid = std::vector<std::vector<std::string>>;
-
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("acctsort-wb-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Write(const std::string& name, std::string_view bytes) const {
-    const std::string file = (path_ / name).string();
-    std::ofstream(file, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file;
-  }
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using acctsort::testing::Grid;
+using acctsort::testing::TablesEqual;
+using acctsort::testing::TempDir;
 
 // Rows 1..U, columns 1..V of worksheet 1.
 inline Grid ReadGrid(const std::string& path) {

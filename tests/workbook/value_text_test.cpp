@@ -271,9 +271,9 @@ TEST(NumberFormats, BuiltinDateIdsWinOverCustomCodes) {
 TEST(XlsFixture, CellsDatesFormulasAndBooleans) {
   // The .xls copy of basic.xlsx, written by another program, reads the same.
   const testing::Grid& expected = testing::BasicFixtureCells();
-  EXPECT_EQ(testing::ReadGrid(testing::Fixture("basic.xls")), expected);
-  EXPECT_EQ(testing::ReadGrid(testing::Fixture("hidden_first.xls")),
-            testing::Grid{{"from the hidden sheet"}});
+  EXPECT_TRUE(testing::TablesEqual(testing::ReadGrid(testing::Fixture("basic.xls")), expected));
+  EXPECT_TRUE(testing::TablesEqual(testing::ReadGrid(testing::Fixture("hidden_first.xls")),
+                                   testing::Grid{{"from the hidden sheet"}}));
 }
 
 }  // namespace

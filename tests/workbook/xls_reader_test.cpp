@@ -6,6 +6,7 @@
 
 #include "sheet_helpers.h"
 #include "xls_builder.h"
+#include "xls_decrypt.h"
 
 namespace acctsort::workbook {
 namespace {
@@ -75,8 +76,10 @@ TEST(XlsFixtures, EveryWriterReadsAsTheRulesGive) {
       {"date1904_js5.xls", {{"2024-01-15", "2024-01-15 18:00:00", "12:00:00", "2.5"}}},
       {"date1904_js2.xls", {{"43844", "43844.75", "0.5", "2.5"}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(testing::ReadGrid(XlsFixture(c.file)), c.cells) << c.file;
-  EXPECT_EQ(testing::ReadGrid(XlsFixture("values.xlsx")), Values(cp1252, "ab"));
+  for (const auto& c : cases)
+    EXPECT_TRUE(testing::TablesEqual(testing::ReadGrid(XlsFixture(c.file)), c.cells)) << c.file;
+  EXPECT_TRUE(
+      testing::TablesEqual(testing::ReadGrid(XlsFixture("values.xlsx")), Values(cp1252, "ab")));
 }
 
 TEST(XlsFixtures, LongStringsCrossContinueRecords) {
@@ -89,10 +92,12 @@ TEST(XlsFixtures, LongStringsCrossContinueRecords) {
     std::snprintf(name, sizeof name, "Zeile %04d \xC3\xBC", i);
     expected.push_back({name, std::to_string(i)});
   }
-  EXPECT_EQ(testing::ReadGrid(XlsFixture("long_strings_lo.xls")), expected);
-  EXPECT_EQ(testing::ReadGrid(XlsFixture("long_strings_gn8.xls")), expected);
+  EXPECT_TRUE(testing::TablesEqual(testing::ReadGrid(XlsFixture("long_strings_lo.xls")), expected));
+  EXPECT_TRUE(
+      testing::TablesEqual(testing::ReadGrid(XlsFixture("long_strings_gn8.xls")), expected));
   expected[0][0].resize(255);  // SheetJS cuts a cell's text at 255 characters
-  EXPECT_EQ(testing::ReadGrid(XlsFixture("long_strings_js8.xls")), expected);
+  EXPECT_TRUE(
+      testing::TablesEqual(testing::ReadGrid(XlsFixture("long_strings_js8.xls")), expected));
 }
 
 TEST(XlsFixtures, EveryTruncationIsAnError) {
@@ -115,15 +120,36 @@ TEST(XlsContainer, SectorSizesMiniStreamAndDifat) {
   const std::string small = Book(testing::Number(0, 0, 1.5));
   std::string big = small;
   big.resize(5000, '\0');  // past the EOF record: never read, but puts the stream in the FAT
-  EXPECT_EQ(Read(BuildCompound(small).bytes), Grid{{"1.5"}});
-  EXPECT_EQ(Read(BuildCompound(big).bytes), Grid{{"1.5"}});
-  EXPECT_EQ(Read(BuildCompound(small, 4096).bytes), Grid{{"1.5"}});
-  EXPECT_EQ(Read(BuildCompound(big, 4096).bytes), Grid{{"1.5"}});
-  EXPECT_EQ(Read(BuildCompound(small, 512, "Book").bytes), Grid{{"1.5"}});
+  EXPECT_TRUE(testing::TablesEqual(Read(BuildCompound(small).bytes), Grid{{"1.5"}}));
+  EXPECT_TRUE(testing::TablesEqual(Read(BuildCompound(big).bytes), Grid{{"1.5"}}));
+  EXPECT_TRUE(testing::TablesEqual(Read(BuildCompound(small, 4096).bytes), Grid{{"1.5"}}));
+  EXPECT_TRUE(testing::TablesEqual(Read(BuildCompound(big, 4096).bytes), Grid{{"1.5"}}));
+  EXPECT_TRUE(testing::TablesEqual(Read(BuildCompound(small, 512, "Book").bytes), Grid{{"1.5"}}));
   // More than 109 FAT sectors: the rest are listed in DIFAT sectors.
   const testing::Compound wide = BuildCompound(big, 512, "Workbook", 128 * 112);
   ASSERT_NE(wide.difat, 0xFFFFFFFEu);
-  EXPECT_EQ(Read(wide.bytes), Grid{{"1.5"}});
+  EXPECT_TRUE(testing::TablesEqual(Read(wide.bytes), Grid{{"1.5"}}));
+}
+
+// Written by LibreOffice with the password the spreadsheet application opens without asking,
+// and with another one.
+TEST(XlsFixtures, DefaultPasswordOpensAndAnyOtherIsProtected) {
+  if (!CanDecryptWorkbookStreams()) GTEST_SKIP() << "built without RC4";
+  const Grid grid = testing::ReadGrid(XlsFixture("encrypted_default_lo.xls"));
+  ASSERT_EQ(grid.size(), 80u);
+  EXPECT_EQ(grid[0], (std::vector<std::string>{"Name", "Betrag",
+                                               "Stra\xC3\x9F"
+                                               "e"}));
+  EXPECT_EQ(grid[1], (std::vector<std::string>{"M\xC3\xBCller 1", "1.5", "Gartenweg 7"}));
+  EXPECT_EQ(grid[79], (std::vector<std::string>{"M\xC3\xBCller 79", "118.5", "Gartenweg 553"}));
+  EXPECT_EQ(ErrorOf(Bytes(XlsFixture("encrypted_password_lo.xls"))),
+            "the workbook is password protected");
+  // One changed byte of the verifier: the default password no longer opens it.
+  std::string spoiled = Bytes(XlsFixture("encrypted_default_lo.xls"));
+  const size_t filepass = spoiled.find(std::string("\x2F\x00\x36\x00\x01\x00\x01\x00\x01\x00", 10));
+  ASSERT_NE(filepass, std::string::npos);
+  spoiled[filepass + 4 + 6 + 16] ^= 1;
+  EXPECT_EQ(ErrorOf(spoiled), "the workbook is password protected");
 }
 
 TEST(XlsContainer, EncryptedPackageIsPasswordProtected) {
@@ -305,11 +331,11 @@ TEST(XlsRecords, CellsOfEveryKind) {
       Record(0x0006, cell(1, 4, 2) + LeDouble(2.5) + std::string(6, '\0')) +
       Record(0x0201, cell(2, 7)) +  // BLANK: no value, no width
       Record(0x0204, cell(3, 1) + testing::Utf16Short("label"));
-  EXPECT_EQ(Read(testing::BuildCompound(Book(cells, formats + sst)).bytes),
-            (Grid{{"\xC3\xA4\xE2\x82\xAC", "1", "2024-01-15", "12", "7"},
-                  {"TRUE", "#REF!", "formula text", "TRUE", "12:00:00"},
-                  {"", "", "", "", ""},
-                  {"", "label", "", "", ""}}));
+  EXPECT_TRUE(testing::TablesEqual(Read(testing::BuildCompound(Book(cells, formats + sst)).bytes),
+                                   (Grid{{"\xC3\xA4\xE2\x82\xAC", "1", "2024-01-15", "12", "7"},
+                                         {"TRUE", "#REF!", "formula text", "TRUE", "12:00:00"},
+                                         {"", "", "", "", ""},
+                                         {"", "label", "", "", ""}})));
 }
 
 // A text given more characters than its record holds, with sound records after it, is read
@@ -362,7 +388,8 @@ TEST(XlsRecords, SharedStringSwitchesWidthAtAContinueRecord) {
                          std::string("\x01\x00", 2)) +
       Record(0x003C, std::string("\x00\x00", 2));
   const std::string cell = Record(0x00FD, Le16(0) + Le16(0) + Le16(0) + Le32(0));
-  EXPECT_EQ(Read(testing::BuildCompound(Book(cell, sst)).bytes), Grid{{"ab\xE2\x82\xAC!"}});
+  EXPECT_TRUE(testing::TablesEqual(Read(testing::BuildCompound(Book(cell, sst)).bytes),
+                                   Grid{{"ab\xE2\x82\xAC!"}}));
 }
 
 TEST(XlsRecords, Biff5TextInTheWorkbooksCodePage) {

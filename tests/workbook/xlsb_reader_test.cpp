@@ -13,7 +13,7 @@ using namespace testing;
 
 Grid ReadParts(const Parts& parts) {
   TempDir dir;
-  const std::string path = dir.Path("book.xlsb");
+  const std::string path = dir / "book.xlsb";
   WriteZip(path, parts);
   return ReadGrid(path);
 }
@@ -22,7 +22,7 @@ Grid ReadParts(const Parts& parts) {
 std::string ErrorOf(const Parts& parts,
                     const std::function<void(const std::string&)>& damage = {}) {
   TempDir dir;
-  const std::string path = dir.Path("book.xlsb");
+  const std::string path = dir / "book.xlsb";
   WriteZip(path, parts);
   if (damage) damage(path);
   try {
@@ -50,13 +50,14 @@ TEST(XlsbFixtures, SheetJsWorkbooksReadAsTheSameTableInXlsx) {
       {"", "", "", "", "", "", "", ""},
       {"last", "1e+20", "123456789012", "0.1", "3", "", "", "end"},
   };
-  EXPECT_EQ(ReadGrid(Fixture("sheetjs_same.xlsx")), expected);
+  EXPECT_TRUE(testing::TablesEqual(ReadGrid(Fixture("sheetjs_same.xlsx")), expected));
   for (const char* name : {"sheetjs_shared.xlsb", "sheetjs_inline.xlsb"})
-    EXPECT_EQ(ReadGrid(Fixture(name)), expected) << name;
+    EXPECT_TRUE(testing::TablesEqual(ReadGrid(Fixture(name)), expected)) << name;
 }
 
 TEST(XlsbFixtures, HiddenFirstSheetIsRead) {
-  EXPECT_EQ(ReadGrid(Fixture("sheetjs_hidden_first.xlsb")), (Grid{{"hidden first"}, {"42"}}));
+  EXPECT_TRUE(testing::TablesEqual(ReadGrid(Fixture("sheetjs_hidden_first.xlsb")),
+                                   (Grid{{"hidden first"}, {"42"}})));
 }
 
 TEST(Xlsb, CellRecordsAndFormulaResults) {
@@ -84,16 +85,16 @@ TEST(Xlsb, CellRecordsAndFormulaResults) {
       {"", "", "", "", "", "", "", "", ""},
       {"", "", "FALSE", "7", "next", "zero", "", "", ""},
   };
-  EXPECT_EQ(grid, expected);
+  EXPECT_TRUE(testing::TablesEqual(grid, expected));
 }
 
 TEST(Xlsb, RowsInAnyOrderAndEmptySheet) {
   const std::string cells = RowHeader(4) + Record(6, CellHead(1) + Wide("b5")) + RowHeader(1) +
                             Record(6, CellHead(0) + Wide("a2")) + RowHeader(4) +
                             Record(6, CellHead(0) + Wide("a5"));
-  EXPECT_EQ(ReadParts(OneSheet(cells)),
-            (Grid{{"", ""}, {"a2", ""}, {"", ""}, {"", ""}, {"a5", "b5"}}));
-  EXPECT_EQ(ReadParts(OneSheet("")), (Grid{{""}}));
+  EXPECT_TRUE(testing::TablesEqual(ReadParts(OneSheet(cells)),
+                                   (Grid{{"", ""}, {"a2", ""}, {"", ""}, {"", ""}, {"a5", "b5"}})));
+  EXPECT_TRUE(testing::TablesEqual(ReadParts(OneSheet("")), (Grid{{""}})));
 }
 
 // Enough records to be read in several stretches side by side.
@@ -169,9 +170,11 @@ TEST(Xlsb, DatesByCellFormatAnd1904) {
       Record(5, CellHead(2, 2) + F64(0.75)) + Record(5, CellHead(3, 3) + F64(45306.5)) +
       Record(5, CellHead(4, 9) + F64(2));  // unknown format: a number
   const Grid in1900 = ReadParts(BinaryWorkbook({{.bin = SheetBin(cells)}}, "", styles));
-  EXPECT_EQ(in1900, (Grid{{"1", "1900-01-01", "18:00:00", "2024-01-15 12:00:00", "2"}}));
+  EXPECT_TRUE(testing::TablesEqual(
+      in1900, (Grid{{"1", "1900-01-01", "18:00:00", "2024-01-15 12:00:00", "2"}})));
   const Grid in1904 = ReadParts(BinaryWorkbook({{.bin = SheetBin(cells)}}, "", styles, true));
-  EXPECT_EQ(in1904, (Grid{{"1", "1904-01-02", "18:00:00", "2028-01-16 12:00:00", "2"}}));
+  EXPECT_TRUE(testing::TablesEqual(
+      in1904, (Grid{{"1", "1904-01-02", "18:00:00", "2028-01-16 12:00:00", "2"}})));
 }
 
 // The chart sheet comes first and the last sheet is the active one: the first worksheet is read.
@@ -182,8 +185,9 @@ TEST(Xlsb, FirstWorksheetInSheetOrderHiddenOrNot) {
   };
   BinSheet chart = sheet("chart", 0);
   chart.type = "chartsheet";
-  EXPECT_EQ(ReadParts(BinaryWorkbook({chart, sheet("hidden", 1), sheet("shown", 0)})),
-            (Grid{{"hidden"}}));
+  EXPECT_TRUE(testing::TablesEqual(
+      ReadParts(BinaryWorkbook({chart, sheet("hidden", 1), sheet("shown", 0)})),
+      (Grid{{"hidden"}})));
 }
 
 TEST(XlsbErrors, NamedAndPlaced) {
@@ -247,7 +251,7 @@ TEST(XlsbErrors, CutOrDamagedWhereTheReaderStops) {
   const std::string styles =
       Record(617) + Record(47, U16(0) + U16(0)) + Record(47, U16(0) + U16(14)) + Record(618);
   const Parts whole = BinaryWorkbook({{.bin = SheetBin(cells)}}, "", styles);
-  ASSERT_EQ(ReadParts(whole), Grid{{"2020-07-17"}});
+  ASSERT_TRUE(testing::TablesEqual(ReadParts(whole), Grid{{"2020-07-17"}}));
   const auto spoil = [](const std::string& name) {
     return [name](const std::string& path) { SpoilCrc(path, name); };
   };
@@ -272,7 +276,8 @@ TEST(XlsbErrors, CutOrDamagedWhereTheReaderStops) {
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.parts, c.damage), c.reason) << c.name;
   // A sheet without cells ends with its end record.
-  EXPECT_EQ(ReadParts(BinaryWorkbook({{.bin = Record(129) + Record(130)}})), Grid{{""}});
+  EXPECT_TRUE(testing::TablesEqual(ReadParts(BinaryWorkbook({{.bin = Record(129) + Record(130)}})),
+                                   Grid{{""}}));
 }
 
 TEST(XlsbErrors, SparseRowsBeyondTheMemoryBudget) {
@@ -309,7 +314,7 @@ TEST(ColumnCap, LaterCellsKeepNoTextButCountForTheUsedRange) {
   xml += "</row><row r=\"4\"><c r=\"BZ4\"><v>7</v></c></row>";
   bin += RowHeader(3) + Record(2, CellHead(77) + U32(7 << 2 | 2));
   TempDir dir;
-  const std::string xlsx = dir.Path("wide.xlsx"), xlsb = dir.Path("wide.xlsb");
+  const std::string xlsx = dir / "wide.xlsx", xlsb = dir / "wide.xlsb";
   WriteZip(xlsx, SimpleWorkbook(xml));
   WriteZip(xlsb, OneSheet(bin));
   for (const std::string& path : {xlsx, xlsb}) {

@@ -15,7 +15,7 @@ using testing::Grid;
 std::string Read(const std::string& sheetData, bool shortcuts,
                  const std::string& sst = "<si><t>zero</t></si><si><t>one</t></si>") {
   testing::TempDir dir;
-  const std::string path = dir.Path("book.xlsx");
+  const std::string path = dir / "book.xlsx";
   const std::string styles =
       "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
       "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>";

@@ -20,7 +20,7 @@ using testing::TempDir;
 
 Grid ReadParts(const Parts& parts) {
   TempDir dir;
-  const std::string path = dir.Path("book.xlsx");
+  const std::string path = dir / "book.xlsx";
   testing::WriteZip(path, parts);
   return ReadGrid(path);
 }
@@ -30,7 +30,7 @@ Grid ReadParts(const Parts& parts) {
 std::string ErrorOf(const Parts& parts, const std::string& name = "book.xlsx",
                     const std::function<void(const std::string&)>& damage = {}) {
   TempDir dir;
-  const std::string path = dir.Path(name);
+  const std::string path = dir / name;
   testing::WriteZip(path, parts);
   if (damage) damage(path);
   try {
@@ -43,15 +43,18 @@ std::string ErrorOf(const Parts& parts, const std::string& name = "book.xlsx",
 
 TEST(XlsxFixtures, BasicValuesAsText) {
   const Grid& expected = BasicFixtureCells();
-  EXPECT_EQ(ReadGrid(Fixture("basic.xlsx")), expected);
+  EXPECT_TRUE(testing::TablesEqual(ReadGrid(Fixture("basic.xlsx")), expected));
   // The same workbook as another program writes it: inline strings, indented XML.
-  EXPECT_EQ(ReadGrid(Fixture("other_writer.xlsx")), expected);
+  EXPECT_TRUE(testing::TablesEqual(ReadGrid(Fixture("other_writer.xlsx")), expected));
 }
 
 TEST(XlsxFixtures, FirstSheetInWorkbookOrder) {
-  EXPECT_EQ(ReadGrid(Fixture("hidden_first.xlsx")), Grid{{"from the hidden sheet"}});
-  EXPECT_EQ(ReadGrid(Fixture("chart_first.xlsx")), (Grid{{"1"}, {"2"}, {"3"}}));
-  EXPECT_EQ(ReadGrid(Fixture("inline.xlsx")), (Grid{{"inline \xC3\xA4", "007"}, {"", "42"}}));
+  EXPECT_TRUE(testing::TablesEqual(ReadGrid(Fixture("hidden_first.xlsx")),
+                                   Grid{{"from the hidden sheet"}}));
+  EXPECT_TRUE(
+      testing::TablesEqual(ReadGrid(Fixture("chart_first.xlsx")), (Grid{{"1"}, {"2"}, {"3"}})));
+  EXPECT_TRUE(testing::TablesEqual(ReadGrid(Fixture("inline.xlsx")),
+                                   (Grid{{"inline \xC3\xA4", "007"}, {"", "42"}})));
 }
 
 TEST(Xlsx, SharedStringsRichPhoneticAndEscapes) {
@@ -65,7 +68,8 @@ TEST(Xlsx, SharedStringsRichPhoneticAndEscapes) {
       SimpleWorkbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
                      "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c></row>",
                      sst));
-  EXPECT_EQ(grid, (Grid{{"Kanji ", "a\rb_x0041_ & <c>", "\xF0\x9F\x98\x80 \xEF\xBF\xBD _x12G4_"}}));
+  EXPECT_TRUE(testing::TablesEqual(
+      grid, (Grid{{"Kanji ", "a\rb_x0041_ & <c>", "\xF0\x9F\x98\x80 \xEF\xBF\xBD _x12G4_"}})));
 }
 
 TEST(Xlsx, CellTypes) {
@@ -84,8 +88,9 @@ TEST(Xlsx, CellTypes) {
       "<c r=\"J1\"><v>123456789012345678</v></c>"
       "</row>"));
   // D1 has no stored value: it is calculated (text plus one).
-  EXPECT_EQ(grid, (Grid{{"inline", "#DIV/0!", "#N/A", "#VALUE!", "t\tx", "TRUE",
-                         "2024-03-01 13:14:15", "2024-03-01", "1e-07", "1.23456789012346e+17"}}));
+  EXPECT_TRUE(testing::TablesEqual(
+      grid, (Grid{{"inline", "#DIV/0!", "#N/A", "#VALUE!", "t\tx", "TRUE", "2024-03-01 13:14:15",
+                   "2024-03-01", "1e-07", "1.23456789012346e+17"}})));
 }
 
 // What other writers put in cells, read as they meant it.
@@ -119,8 +124,9 @@ TEST(Xlsx, LineEndsInTextAsXmlReadsThem) {
   std::string cells = "<row r=\"1\">";
   for (int i = 0; i < 5; ++i) cells += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
   cells += "<c t=\"inlineStr\"><is><t><![CDATA[k\r\nl]]>\rm</t></is></c></row>";
-  EXPECT_EQ(ReadParts(SimpleWorkbook(cells, sst)),
-            (Grid{{"a\nb", "c\nd", "e\r\nf", "g\r\nh", "i\n\nj", "k\nl\nm"}}));
+  EXPECT_TRUE(
+      testing::TablesEqual(ReadParts(SimpleWorkbook(cells, sst)),
+                           (Grid{{"a\nb", "c\nd", "e\r\nf", "g\r\nh", "i\n\nj", "k\nl\nm"}})));
 
   // CR LF across the pieces the shared strings are inflated in.
   Parts split = SimpleWorkbook("<row r=\"1\"><c t=\"s\"><v>0</v></c></row>", "<si/>");
@@ -128,7 +134,7 @@ TEST(Xlsx, LineEndsInTextAsXmlReadsThem) {
       std::string("<?xml version=\"1.0\"?><sst xmlns=\"") + testing::kMain + "\"><si><t>";
   const std::string pad((1u << 20) - 1 - head.size(), 'x');
   split["xl/sharedStrings.xml"] = head + pad + "\r\ny</t></si></sst>";
-  EXPECT_EQ(ReadParts(split), (Grid{{pad + "\ny"}}));
+  EXPECT_TRUE(testing::TablesEqual(ReadParts(split), (Grid{{pad + "\ny"}})));
 }
 
 TEST(Xlsx, PositionsWithoutReferencesAndUsedRangeFromA1) {
@@ -136,12 +142,12 @@ TEST(Xlsx, PositionsWithoutReferencesAndUsedRangeFromA1) {
       "<row><c><v>1</v></c><c><v>2</v></c></row>"  // row 1, columns A and B
       "<row r=\"4\"><c r=\"C4\"><v>3</v></c><c><v>4</v></c></row>"
       "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t></t></is></c></row>"));  // empty text
-  EXPECT_EQ(grid,
-            (Grid{{"1", "2", "", ""}, {"", "", "", ""}, {"", "", "", ""}, {"", "", "3", "4"}}));
+  EXPECT_TRUE(testing::TablesEqual(
+      grid, (Grid{{"1", "2", "", ""}, {"", "", "", ""}, {"", "", "", ""}, {"", "", "3", "4"}})));
 }
 
 TEST(Xlsx, EmptySheetIsOneByOne) {
-  EXPECT_EQ(ReadParts(SimpleWorkbook("")), Grid{{""}});
+  EXPECT_TRUE(testing::TablesEqual(ReadParts(SimpleWorkbook("")), Grid{{""}}));
 }
 
 TEST(Xlsx, DateFormatsFromStylesAnd1904) {
@@ -155,8 +161,9 @@ TEST(Xlsx, DateFormatsFromStylesAnd1904) {
       "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>45000</v></c>"
       "<c r=\"C1\" s=\"2\"><v>2.5</v></c><c r=\"D1\" s=\"3\"><v>1.75</v></c>"
       "<c r=\"E1\" s=\"0\"><v>45000</v></c><c r=\"F1\" s=\"9\"><v>7</v></c></row>";
-  EXPECT_EQ(ReadParts(SimpleWorkbook(cells, "", styles)),
-            (Grid{{"1900-01-00", "2023-03-15", "2.5", "18:00:00", "45000", "7"}}));
+  EXPECT_TRUE(
+      testing::TablesEqual(ReadParts(SimpleWorkbook(cells, "", styles)),
+                           (Grid{{"1900-01-00", "2023-03-15", "2.5", "18:00:00", "45000", "7"}})));
   const Grid in1904 = {{"1904-01-01", "2027-03-16", "2.5", "18:00:00", "45000", "7"}};
   EXPECT_EQ(ReadParts(SimpleWorkbook(cells, "", styles, "<workbookPr date1904=\"1\"/>")), in1904);
   // Extensions of the workbook properties (here before the sheets, as the root's other
@@ -185,7 +192,7 @@ TEST(Xlsx, RelationshipsDecidePartNamesAndSheetOrder) {
   p["sheets/b.xml"] = std::string("<x:worksheet xmlns:x=\"") + testing::kMain +
                       "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
                       "<x:c r=\"B1\"><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>";
-  EXPECT_EQ(ReadParts(p), (Grid{{"shared", "2"}}));
+  EXPECT_TRUE(testing::TablesEqual(ReadParts(p), (Grid{{"shared", "2"}})));
 }
 
 TEST(Xlsx, TargetOutsideThePackageIsIgnored) {
@@ -257,7 +264,7 @@ TEST(XlsxErrors, DamagedOrMissingPartsAroundTheSheet) {
   const Parts whole =
       SimpleWorkbook("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>44029</v></c></row>", "",
                      "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>");
-  ASSERT_EQ(ReadParts(whole), Grid{{"2020-07-17"}});
+  ASSERT_TRUE(testing::TablesEqual(ReadParts(whole), Grid{{"2020-07-17"}}));
   Parts noStyles = whole;
   noStyles.erase("xl/styles.xml");
   // Two entries of one name: the first would be read, a writer appending a new copy means the

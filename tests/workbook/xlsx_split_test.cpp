@@ -43,7 +43,7 @@ void ExpectRows(const std::string& path) {
 }
 
 std::string Write(const TempDir& dir, const std::string& rows) {
-  const std::string path = dir.Path("big.xlsx");
+  const std::string path = dir / "big.xlsx";
   testing::WriteZip(path, SimpleWorkbook(rows));
   return path;
 }

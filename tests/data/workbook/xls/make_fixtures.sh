@@ -4,6 +4,8 @@
 #   LibreOffice:  apt-get install libreoffice-calc   (soffice --convert-to xls, and xlsx twins)
 #   Gnumeric:     apt-get install gnumeric           (ssconvert excel_biff8, excel_biff7, excel_dsf)
 #   SheetJS:      the npm package xlsx, installed into a temporary folder (biff8, biff5, biff2)
+#   LibreOffice through its Python bridge (apt-get install python3-uno): encrypted copies,
+#                 with the default password and with another one (make_encrypted.py)
 # The sources are flat ODF documents written by make_sources.js. LibreOffice 7.4 no longer
 # writes Excel 95 files and this Gnumeric has no excel_biff5 exporter: the BIFF5 files come
 # from Gnumeric's excel_biff7 (BIFF5 records with the Excel 95 header) and SheetJS's biff5.
@@ -27,4 +29,6 @@ gn excel_biff7 date1904.xlsx date1904_gn7.xls
 gn excel_dsf values.xlsx values_gndsf.xls  # both a BIFF8 and a BIFF5 stream
 node "$here/make_sheetjs.js" "$tmp/npm/node_modules"
 lo xlsx full_height.fods
+/usr/bin/python3 "$here/make_encrypted.py" encrypted_default_lo.xls VelvetSweatshop "$tmp/uno"
+/usr/bin/python3 "$here/make_encrypted.py" encrypted_password_lo.xls geheim "$tmp/uno"
 cp ./*_lo.xls ./*_gn*.xls ./*_js*.xls values.xlsx full_height.xlsx "$here/"
