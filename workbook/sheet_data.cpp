@@ -92,6 +92,7 @@ void SheetData::MergeRepeats() {
 
 void SheetData::SetCells(uint32_t row,
                          std::span<const std::pair<uint32_t, std::string_view>> cells) {
+  if (!repeats_.empty()) MergeRepeats();
   widest_ = 0;
   if (row >= rows_.size()) rows_.resize(row + 1);
   CellRow& target = rows_[row];
