@@ -3,6 +3,7 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +58,7 @@ struct Arenas {
   // Past sixteen equal bytes: a key ending within them ends there in both.
   int CompareRest(const Entry& a, const Entry& b) const {
     if ((a.next & 0xFF) == 0) return 0;
-    return std::strcmp(Key(a) + 16, Key(b) + 16);
+    return std::strcmp(Key(a), Key(b));
   }
   bool Less(const Entry& a, const Entry& b) const {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
@@ -76,29 +77,43 @@ uint64_t Prefix(const char* key, size_t len, size_t from) {
   return p;
 }
 
-// A compact key with its leading run of zeros (the zero-fill's) told in its first bytes, so
-// that the cached prefixes hold what tells keys apart. With c the first code after the run, a
-// key whose c is below the zero's sorts before every key whose c is above it; among the first,
-// a longer run sorts later, among the second earlier. The rest of the key follows c on.
-void AppendZerosFolded(const std::string& key, unsigned char zero, std::string& out) {
-  size_t run = 0;
-  while (static_cast<unsigned char>(key[run]) == zero) ++run;
-  const bool below = static_cast<unsigned char>(key[run]) < zero;
+// Appends a run of k equal codes as one byte (more for long runs), by what follows the run:
+// a run followed by a smaller code (or the key's end) sorts before any run followed by a
+// greater one; among the first, a longer run sorts later, among the second earlier.
+void AppendRun(size_t k, bool below, std::string& out) {
   constexpr size_t kShort = 120;
-  if (run < kShort) {
-    out.push_back(static_cast<char>(below ? 2 + run : 250 - run));
-  } else {
-    // Long runs: four digits of base 250 from 2 up, after a byte between the short ones.
-    out.push_back(static_cast<char>(below ? 2 + kShort : 250 - kShort));
-    constexpr uint64_t kDigits = 250ull * 250 * 250 * 250 - 1;  // more than any cell holds
-    const uint64_t value = below ? run : kDigits - run;
-    for (int d = 3; d >= 0; --d) {
-      uint64_t digit = value;
-      for (int k = 0; k < d; ++k) digit /= 250;
-      out.push_back(static_cast<char>(2 + digit % 250));
-    }
+  if (k < kShort) {
+    out.push_back(static_cast<char>(below ? 2 + k : 250 - k));
+    return;
   }
-  out.append(key, run);
+  // Four digits of base 250 from 2 up, after a byte between the short ones.
+  out.push_back(static_cast<char>(below ? 2 + kShort : 250 - kShort));
+  constexpr uint64_t kDigits = 250ull * 250 * 250 * 250 - 1;  // more than any cell holds
+  const uint64_t value = below ? k : kDigits - k;
+  for (int d = 3; d >= 0; --d) {
+    uint64_t digit = value;
+    for (int i = 0; i < d; ++i) digit /= 250;
+    out.push_back(static_cast<char>(2 + digit % 250));
+  }
+}
+
+// A compact key, shorter and with what tells keys apart early: the leading zeros (the
+// zero-fill's) as one run, and in the secondary weights every run of the common one, each run
+// followed by the code after it. Folded keys compare as the keys do.
+void Fold(std::string_view key, unsigned char zero, unsigned char common, std::string& out) {
+  const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+  size_t i = 0;
+  while (k[i] == zero) ++i;
+  AppendRun(i, k[i] < zero, out);
+  const size_t separator = key.find('\1', i);
+  out.append(key.substr(i, separator + 1 - i));
+  for (i = separator + 1;;) {
+    const size_t run = i;
+    while (k[i] == common) ++i;
+    AppendRun(i - run, k[i] < common, out);
+    out.push_back(static_cast<char>(k[i]));
+    if (k[i++] == 0) return;
+  }
 }
 
 // Stable sort of `items` on up to `threads` threads: slices sorted side by side, then merged
@@ -167,9 +182,13 @@ void ParallelStableSort(std::vector<T>& items, unsigned threads, Less less) {
 // their whole keys.
 void RadixSort(std::vector<Entry>& items, const Arenas& arenas) {
   std::vector<Entry> spare(items.size());
-  for (int shift = 0; shift < 64; shift += 8) {
-    size_t count[256] = {};
-    for (const Entry& e : items) ++count[(e.prefix >> shift) & 0xFF];
+  // Every byte's counts in one pass.
+  std::vector<std::array<size_t, 256>> counts(8);
+  for (const Entry& e : items)
+    for (int b = 0; b < 8; ++b) ++counts[b][(e.prefix >> (8 * b)) & 0xFF];
+  for (int b = 0; b < 8; ++b) {
+    std::array<size_t, 256>& count = counts[b];
+    const int shift = 8 * b;
     if (count[(items.front().prefix >> shift) & 0xFF] == items.size()) continue;
     size_t at = 0;
     for (size_t& c : count) at += std::exchange(c, at);
@@ -364,7 +383,7 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
   const unsigned threads =
       options.threads ? options.threads : threads::WorkerCount(0, std::max<size_t>(1, n / 8192));
   std::vector<Entry> entries(n);
-  std::vector<int32_t> order(n);
+  std::vector<int32_t> order;
 
   threads::RunPumping(
       [&] {
@@ -373,18 +392,18 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
         Arenas arenas;
         arenas.arenas.resize(threads);
         arenas.n = n;
-        std::atomic<bool> compact{true};
-        std::string zero;
-        keys.AppendCompact("0", zero);
-        const auto zero_code = static_cast<unsigned char>(zero[0]);
+        std::string zero;  // the zero's primary code and the common secondary one
+        std::atomic<bool> compact = keys.AppendCompact("0", zero) && zero.size() == 4;
+        const auto zero_code = compact ? static_cast<unsigned char>(zero[0]) : 0;
+        const auto common_code = compact ? static_cast<unsigned char>(zero[2]) : 0;
         auto build = [&](bool try_compact) {
           threads::ParallelFor(threads, threads, [&](size_t tb, size_t te) {
             for (size_t t = tb; t < te; ++t) {
               const size_t begin = n * t / threads, end = n * (t + 1) / threads;
               std::string& arena = arenas.arenas[t];
               arena.clear();
-              arena.reserve((end - begin) * 32);
-              std::string key;
+              arena.reserve((end - begin) * 8);
+              std::string key, folded;
               for (size_t i = begin; i < end; ++i) {
                 const auto y = kFirstSortedRow + static_cast<int32_t>(i);
                 if (i + 16 < end) {  // the row's offsets and, past them, the key cell
@@ -393,28 +412,30 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
                   __builtin_prefetch(block + 64);
                 }
                 const std::string_view text = table.Row(y).Cell(static_cast<uint32_t>(column));
-                const size_t at = arena.size();
+                key.clear();
                 if (!try_compact) {
-                  keys.Append(text, arena);
+                  keys.Append(text, key);
                 } else {
-                  key.clear();
                   if (!keys.AppendCompact(text, key)) {
                     compact = false;
                     break;
                   }
-                  AppendZerosFolded(key, zero_code, arena);
+                  folded.clear();
+                  Fold(key, zero_code, common_code, folded);
+                  key.swap(folded);
                   if ((i & 1023) == 0 && !compact.load(std::memory_order_relaxed)) break;
                 }
+                // Bytes past the sixteen in the entry go to the arena.
+                const size_t at = arena.size();
+                if (key.size() > 16) arena.append(key, 16);
                 if (arena.size() > kMaxArena) throw std::length_error("sort keys too long");
-                const char* k = arena.data() + at;
-                const size_t len = arena.size() - at;
-                entries[i] = {Prefix(k, len, 0), Prefix(k, len, 8),
+                entries[i] = {Prefix(key.data(), key.size(), 0), Prefix(key.data(), key.size(), 8),
                               static_cast<uint64_t>(at) << 31 | static_cast<uint64_t>(y)};
               }
             }
           });
         };
-        build(true);
+        if (compact) build(true);
         if (!compact) build(false);
         if (threads == 1)
           RadixSort(entries, arenas);
@@ -426,9 +447,16 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
         // by side first: past the cached prefix, each comparison is a miss in the cache.
         std::vector<char> same(n, 0);  // entry i has the key of entry i - 1
         threads::ParallelFor(n, threads, [&](size_t b, size_t e) {
-          for (size_t i = std::max<size_t>(b, 1); i < e; ++i)
+          for (size_t i = std::max<size_t>(b, 1); i < e; ++i) {
+            if (i + 16 < e) {  // the rest of a key that may be needed, asked for ahead
+              const Entry& ahead = entries[i + 16];
+              if ((ahead.next & 0xFF) != 0 && ahead.next == entries[i + 15].next)
+                __builtin_prefetch(arenas.Key(ahead));
+            }
             same[i] = arenas.Equal(entries[i - 1], entries[i]);
+          }
         });
+        std::vector<std::string>().swap(arenas.arenas);  // the keys are needed no more
         std::vector<std::pair<size_t, size_t>> runs;
         for (size_t i = 0; i < n;) {
           size_t j = i + 1;
@@ -451,7 +479,9 @@ void SortRows(CellTable& table, int32_t column, const SortOptions& options) {
                 table, keys, scratch);
           }
         });
+        order.resize(n);
         for (size_t k = 0; k < n; ++k) order[k] = entries[k].Row() - kFirstSortedRow;
+        std::vector<Entry>().swap(entries);
       },
       options.pump);
   // Only the row pointers move; the rows' cells stay where they are.

@@ -61,7 +61,7 @@ bool RunRowCommand(Grid* grid, TGalleryCommand command) {
       grid->InsertRows(std::max(grid->Row(), grid->FixedRows()), 1, true);
       return true;
     case TGalleryCommand::DeleteRow:
-      grid->DeleteRows(grid->Row(), 1);
+      DeleteSelectedRows(grid);
       return true;
     default:
       return RunClipboardCommand(grid, command, [grid] { grid->SelectAll(); });

@@ -40,8 +40,20 @@ std::string GridClassName(const QWidget* grid);
 bool RunClipboardCommand(QWidget* grid, TGalleryCommand command,
                          const std::function<void()>& select_all = {});
 // The Edit menu on an insert/delete grid or a numeric grid (and their descendants): a row
-// goes in at the current one and out at it; copy, paste and select all as above.
+// goes in at the current one, the selected rows go out; copy, paste and select all as above.
 bool RunInsertDeleteCommand(QWidget* grid, TGalleryCommand command);
+
+// Delete row: the rows of the selection (a drag along the row headers selects several), else
+// the current one.
+template <class Grid>
+void DeleteSelectedRows(Grid* grid) {
+  const auto sel = grid->Selection();
+  if (sel.Top >= grid->FixedRows() && sel.Bottom >= sel.Top) {
+    grid->DeleteRows(sel.Top, sel.Bottom - sel.Top + 1);
+  } else {
+    grid->DeleteRows(grid->Row(), 1);
+  }
+}
 
 // The tabs' own parts, one file each (tab_*.cpp).
 TGalleryTab GefGridTab();

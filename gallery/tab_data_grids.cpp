@@ -20,7 +20,7 @@ std::shared_ptr<TMemoryDataSource> SampleSource() {
           {"Count", TColumnKind::Integer, "1", 0, false, 70},
           {"Price", TColumnKind::Real, "0", 0, false, 90},
           {"Booked", TColumnKind::Boolean, "false", 0, /*disabled=*/true, 80},
-          {"Note", TColumnKind::Text, "", 0, false, 200}},
+          {"Note", TColumnKind::Text, "", 0, false, 360}},
       200);
   const char* articles[] = {"Ledger binder", "Stamp pad", "Invoice book", "Desk tray",
                             "Index cards",   "Pen set",   "Archive box"};

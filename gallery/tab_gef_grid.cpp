@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTimer>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "gallery_tabs.h"
 #include "gef_grid.h"
+#include "number_text.h"
 
 namespace acctsort::gallery {
 
@@ -46,9 +46,8 @@ void WatchEdits(grids::TGEFGrid* grid, QLabel* line) {
   grid->OnGridEditingFinished = [grid, line, show](toolkit::TObject*, int col, int row) {
     if (grid->Cells(col, 0) == "Amount") {
       const std::string text = grid->Cells(col, row);
-      char* end = nullptr;
-      std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0') {
+      // The grids' own conversion: a point in every locale.
+      if (!grids::IsRealText(text)) {
         show("refused: \"" + text + "\" in Amount is no number");
         throw toolkit::Exception("Amount needs a number");
       }

@@ -1,7 +1,8 @@
 // The insert/delete grid's tab: buttons that take no focus insert, append and delete rows and
-// columns and store an open edit, the row numbers and new column titles following; the
-// Account column refuses to be deleted or cleared through the permission hooks; Amount
-// refuses a value that is no number, as on the TGEFGrid tab.
+// columns, delete the selection or all data, clear, fit the columns and store an open edit,
+// the row numbers and new column titles following; the Account column refuses to be deleted
+// or cleared through the permission hooks; Amount refuses a value that is no number, as on the
+// TGEFGrid tab.
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMetaProperty>
@@ -34,9 +35,14 @@ class TAccountTableGrid : public grids::TIDAGrid {
   bool MayIDoClearAllCells() override { return !HoldsAccount(FixedCols(), GetColCount() - 1); }
   // The headers follow the edits: rows numbered again, new columns named.
   void FillRowHeaders() override { EnumerateRows(); }
+  // A column inserted keeps the title of the one that moved right of it: an empty title, or
+  // one a column further right holds too, is a new column's.
   void FillColHeaders() override {
     for (int c = FixedCols(); c < GetColCount(); ++c) {
-      if (CellView(c, 0).empty()) SetCells(c, 0, "Column " + std::to_string(c));
+      bool repeated = CellView(c, 0).empty();
+      for (int later = c + 1; !repeated && later < GetColCount(); ++later)
+        repeated = CellView(later, 0) == CellView(c, 0);
+      if (repeated) SetCells(c, 0, "Column " + std::to_string(c));
     }
   }
 
@@ -71,11 +77,15 @@ void AddButtons(grids::TIDAGrid* grid, QLabel* line) {
   const std::pair<const char*, std::function<void()>> buttons[] = {
       {"Insert row", [grid] { grid->InsertRows(grid->Row(), 1, true); }},
       {"Append row", [grid] { grid->AddRow(); }},
-      {"Delete row", [grid] { grid->DeleteRows(grid->Row(), 1); }},
+      {"Delete row", [grid] { DeleteSelectedRows(grid); }},
       {"Insert column", [grid] { grid->InsertColumns(grid->Col(), 1, true); }},
       {"Append column", [grid] { grid->AddColumn(); }},
       {"Delete column", [grid] { grid->DeleteColumns(grid->Col(), 1); }},
       {"Clear selection", [grid] { grid->ClearSelectedArea(); }},
+      {"Delete selection", [grid] { grid->DeleteSelection(); }},
+      {"Delete all data", [grid] { grid->DeleteAllData(); }},
+      {"Clear all cells", [grid] { grid->ClearAllCells(); }},
+      {"Fit columns", [grid] { grid->AutoColWidths(); }},
       {"Save",
        [grid, line] {
          if (!grid->FinishEditing()) return;

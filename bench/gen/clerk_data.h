@@ -117,14 +117,12 @@ inline std::string Booking(uint64_t h, uint64_t row) {
   static const char* const kFor[] = {"Wartung",   "Miete",       "Strom & Gas", "Büromaterial",
                                      "Reparatur", "Fahrtkosten", "Beratung",    "Lizenz",
                                      "Porto",     "Bewirtung",   "Software",    "Schulung"};
+  static const char* const kHow[] = {"netto",       "brutto",         "inkl. MwSt.", "zzgl. Porto",
+                                     "lt. Vertrag", "bitte umgehend", "s. Anlage",   "2. Rate"};
   char buf[200];
-  std::snprintf(buf, sizeof buf, "%s Nr. %llu/%02llu \"%s\" - %llu,%02llu € (%s), Kd. %05llu; ok!",
-                Pick(kWhat, h), static_cast<unsigned long long>(row * 37 % 100000),
-                static_cast<unsigned long long>((h >> 8) % 100), Pick(kFor, h >> 16),
-                static_cast<unsigned long long>((h >> 20) % 10000),
-                static_cast<unsigned long long>((h >> 34) % 100),
-                (h >> 40) % 2 ? "netto" : "brutto",
-                static_cast<unsigned long long>((h >> 44) % 100000));
+  std::snprintf(buf, sizeof buf, "%s Nr. %llu \"%s\" %s - € (%s)", Pick(kWhat, h),
+                static_cast<unsigned long long>(row * 37 % 100000), Pick(kFor, h >> 16),
+                Pick(kFor, h >> 24), Pick(kHow, h >> 40));
   return buf;
 }
 
@@ -133,6 +131,7 @@ inline std::string Booking(uint64_t h, uint64_t row) {
 // Columns repeat every 12; beyond the first 12 the values come from another hash.
 inline Value ClerkValueAt(uint64_t row, uint32_t column) {
   const uint64_t h = Mix(row * 1031 + column);
+  const uint64_t customer = Mix(Mix(row * 7 + column / 12) % 150000 + 1);
   char buf[64];
   switch (column % 12) {
     case 0:  // running number
@@ -142,16 +141,17 @@ inline Value ClerkValueAt(uint64_t row, uint32_t column) {
     case 2:
       return {Kind::kText, clerk::Place(h)};
     case 3:  // account number, leading zeros kept as text
-      std::snprintf(buf, sizeof buf, "%010llu", static_cast<unsigned long long>(h % 100000000));
+      std::snprintf(buf, sizeof buf, "%010llu",
+                    static_cast<unsigned long long>(customer % 100000000));
       return {Kind::kText, buf};
     case 4:
       std::snprintf(buf, sizeof buf, "DE%02llu %04llu %04llu %04llu %04llu %02llu",
-                    static_cast<unsigned long long>(h % 100),
-                    static_cast<unsigned long long>((h >> 8) % 10000),
-                    static_cast<unsigned long long>((h >> 22) % 10000),
-                    static_cast<unsigned long long>((h >> 36) % 10000),
-                    static_cast<unsigned long long>((h >> 50) % 10000),
-                    static_cast<unsigned long long>(row % 100));
+                    static_cast<unsigned long long>(customer % 100),
+                    static_cast<unsigned long long>((customer >> 8) % 10000),
+                    static_cast<unsigned long long>((customer >> 22) % 10000),
+                    static_cast<unsigned long long>((customer >> 36) % 10000),
+                    static_cast<unsigned long long>((customer >> 50) % 10000),
+                    static_cast<unsigned long long>((customer >> 30) % 100));
       return {Kind::kText, buf};
     case 5: {
       const double amount = static_cast<double>(static_cast<int64_t>(h % 20000000) - 2000000) / 100;

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <clocale>
 #include <set>
 
 #include "color_string_grid.h"
 #include "data_grid.h"
 #include "gallery_window.h"
+#include "gef_grid.h"
 #include "grid_classes.h"
 #include "grid_test_support.h"
+#include "ida_grid.h"
 #include "memory_data_source.h"
 #include "numeric_grid.h"
 
@@ -124,6 +128,55 @@ TEST_F(GalleryTest, TheDataGridTabsShowTheSampleSourceAndEditThroughIt) {
     EXPECT_EQ(grid->RowCount(), source->GetRowCount());
     EXPECT_EQ(grid->Cells(1, 3), source->Text(0, 2));
   }
+}
+
+TEST_F(GalleryTest, TheIdaTabDeletesSelectedRowsNamesNewColumnsAndReachesEveryOperation) {
+  window->Tabs()->setCurrentIndex(TabOf("TIDAGrid"));
+  auto* grid = qobject_cast<grids::TIDAGrid*>(window->CurrentGrid());
+  ASSERT_NE(grid, nullptr);
+  const int rows = grid->RowCount();
+  const std::string kept = grid->Cells(1, 4);
+  grid->SetSelection({1, 2, grid->ColCount() - 1, 3});
+  window->Run(TGalleryCommand::DeleteRow);
+  EXPECT_EQ(grid->RowCount(), rows - 2);
+  EXPECT_EQ(grid->Cells(1, 2), kept);
+
+  // A new column gets a title of its own, also when a paste inserts it.
+  grid->MoveTo(2, 2);
+  grid->InsertColumns(2, 1, true);
+  std::set<std::string> titles;
+  for (int c = 1; c < grid->ColCount(); ++c) titles.insert(grid->Cells(c, 0));
+  EXPECT_EQ(titles.size(), static_cast<size_t>(grid->ColCount() - 1));
+  EXPECT_EQ(grid->Cells(2, 0), "Column 2");
+
+  for (const char* name :
+       {"ButtonDeleteselection", "ButtonDeletealldata", "ButtonClearallcells", "ButtonFitcolumns"})
+    EXPECT_NE(window->findChild<QPushButton*>(name), nullptr) << name;
+  window->findChild<QPushButton*>("ButtonDeletealldata")->click();
+  EXPECT_EQ(grid->RowCount(), grid->FixedRows() + 1);
+}
+
+// The Amount check reads a point in every locale, as the grids do.
+TEST_F(GalleryTest, TheAmountCheckDoesNotDependOnTheLocale) {
+  window->Tabs()->setCurrentIndex(TabOf("TGEFGrid"));
+  auto* grid = qobject_cast<grids::TGEFGrid*>(window->CurrentGrid());
+  ASSERT_NE(grid, nullptr);
+  int amount = 1;
+  while (amount < grid->ColCount() && grid->Cells(amount, 0) != "Amount") ++amount;
+  ASSERT_LT(amount, grid->ColCount());
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  for (const auto& [text, accepted] : {std::pair{"12.5", true}, std::pair{"12,5", false}}) {
+    grid->SetCells(amount, 2, text);
+    bool refused = false;
+    try {
+      grid->OnGridEditingFinished(grid, amount, 2);
+    } catch (const toolkit::Exception&) {
+      refused = true;
+    }
+    EXPECT_EQ(refused, !accepted) << text << (german ? " under de_DE" : "");
+  }
+  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 }  // namespace
