@@ -8,7 +8,8 @@ seconds=${1:-30}
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DACCTSORT_FUZZ=ON -DACCTSORT_TESTS=OFF -DACCTSORT_BENCH=OFF >/dev/null
-targets=(fuzz_xlsx:xlsx fuzz_xlsx_sheet:sheet fuzz_csv:csv fuzz_xml_scanner:scanner fuzz_xls:xls fuzz_xlsb:xlsb fuzz_zip:xlsx)
+targets=(fuzz_xlsx:xlsx fuzz_xlsx_sheet:sheet fuzz_csv:csv fuzz_xml_scanner:scanner fuzz_xls:xls fuzz_xlsb:xlsb fuzz_zip:xlsx
+  fuzz_formula:formula)
 names=()
 for t in "${targets[@]}"; do names+=("${t%%:*}"); done
 cmake --build build-fuzz -j "$(nproc)" --target "${names[@]}"

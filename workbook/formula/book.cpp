@@ -36,7 +36,9 @@ bool ParseRange(std::string_view s, int32_t sheet, Area& a) {
 
 constexpr int64_t kMaxArrayCells = 1 << 20;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // True when `t2` is `t1` with each relative row number (`runs`) moved by `delta`: then it is
 // the same tree, `delta` rows further down. `runs2` gets where its numbers are.
