@@ -247,7 +247,9 @@ void Book::AddFormulas(int32_t sheet, const SheetCells& in) {
     int32_t row = 0, tree = -1;
     std::vector<std::pair<uint32_t, uint32_t>> runs;
   };
-  std::unordered_map<uint32_t, Memo> above;  // by column: the last formula parsed
+  std::unordered_map<uint32_t, Memo> above;                  // by column: the last formula parsed
+  std::vector<std::pair<int32_t, int32_t>>* list = nullptr;  // of the column last added to
+  int32_t list_column = -1;
   std::vector<std::pair<uint32_t, uint32_t>> runs;
   for (const InputFormula& f : in.formulas)
     if (f.type == InputFormula::Type::kShared && f.length > 0 && !masters.contains(f.shared_index))
@@ -316,10 +318,15 @@ void Book::AddFormulas(int32_t sheet, const SheetCells& in) {
     for (int32_t r = a.row1; r <= a.row2; ++r)
       for (int32_t c = a.col1; c <= a.col2; ++c) {
         if (Cell* cell = FindMutable(sheet, r, c)) cell->node = id;
-        formula_cells_[sheet][c].emplace_back(r, id);
+        if (c != list_column) {
+          list = &formula_cells_[sheet][c];
+          list_column = c;
+        }
+        list->emplace_back(r, id);
       }
   }
-  for (auto& [column, list] : formula_cells_[sheet]) std::sort(list.begin(), list.end());
+  for (auto& [column, cells] : formula_cells_[sheet])
+    if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
 }
 
 void Book::TreeAreas(int32_t tree, int32_t sheet, int32_t row, int32_t column, int depth,
