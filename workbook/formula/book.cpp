@@ -527,7 +527,7 @@ Value Book::TextValue(const Sheet& s, int32_t row, int32_t column, bool& tainted
   if (!s.text_rows || static_cast<size_t>(row) >= s.text_rows->size()) return Value{};
   const std::string_view text = (*s.text_rows)[row].Cell(static_cast<uint32_t>(column) + 1);
   Value v;
-  v.kind = KindOfText(text, v.number, v.error);
+  v.kind = KindOfText(text, settings_.date1904, v.number, v.error);
   if (v.kind == Value::Kind::kText) v.text = text;
   return v;
 }
