@@ -378,9 +378,27 @@ void Book::Dependencies(int32_t id, std::vector<int32_t>& out) {
   out.clear();
   const Node& node = nodes_[id];
   if (node.tree < 0) return;
+  // Whether a tree can reach formula cells depends on its column only (rows aside): a
+  // column of formulas that reads only plain cells is known so after its first.
+  const uint64_t key = (static_cast<uint64_t>(node.tree) << 40) |
+                       (static_cast<uint64_t>(node.sheet) << 20) |
+                       static_cast<uint64_t>(node.column);
+  const auto known = plain_reads_.find(key);
+  if (known != plain_reads_.end() && known->second) return;
   std::vector<Area>& areas = areas_;
   areas.clear();
   TreeAreas(node.tree, node.sheet, node.row, node.column, 0, areas);
+  if (known == plain_reads_.end()) {
+    bool plain = true;
+    for (const Area& a : areas) {
+      if (a.sheet < 0 || a.sheet >= int32_t(formula_cells_.size())) continue;
+      const auto& columns = formula_cells_[a.sheet];
+      const auto it = columns.lower_bound(a.col1);
+      plain &= it == columns.end() || it->first > a.col2;
+    }
+    plain_reads_.emplace(key, plain);
+    if (plain) return;
+  }
   for (const Area& a : areas) {
     if (a.sheet < 0 || a.sheet >= int32_t(formula_cells_.size())) continue;
     const auto& columns = formula_cells_[a.sheet];
