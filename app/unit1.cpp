@@ -204,11 +204,16 @@ void TForm1::showEvent(QShowEvent* event) {
 // Closed through the window manager (Alt+F4, the taskbar): the same question as the Close
 // button. While a command runs, or the question is already open, the window stays.
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Ending the program closes its windows, while the Close button is still off.
+  if (Application()->Terminated()) {
+    QWidget::closeEvent(event);
+    return;
+  }
   if (busy_ || asking_ || !ButtonClose->Enabled()) {
     event->ignore();
     return;
   }
-  if (!Application()->Terminated()) ButtonCloseClick(ButtonClose);
+  ButtonCloseClick(ButtonClose);
   if (!Application()->Terminated()) {
     event->ignore();
     return;

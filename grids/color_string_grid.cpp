@@ -20,56 +20,56 @@ TColorStringGrid::~TColorStringGrid() {
 }
 
 void TColorStringGrid::SetOddRowColor(TColor color) {
-  odd_row_color_ = color;
-  if (matrix_.Exists()) matrix_.ResetParity(true);
+  FOddRowColor = color;
+  if (FColorMatrix.Exists()) FColorMatrix.ResetParity(true);
 }
 
 void TColorStringGrid::SetEvenRowColor(TColor color) {
-  even_row_color_ = color;
-  if (matrix_.Exists()) matrix_.ResetParity(false);
+  FEvenRowColor = color;
+  if (FColorMatrix.Exists()) FColorMatrix.ResetParity(false);
 }
 
 void TColorStringGrid::SetSelectedRegionColor(TColor color) {
-  selected_region_color_ = color;
+  FSelectedRegionColor = color;
   Refresh();
 }
 
 TColor TColorStringGrid::GetCellColor(int col_num, int row_num) {
   if (OnGetCellColor) {
-    TColor color = matrix_.Get(col_num, row_num, odd_row_color_, even_row_color_);
+    TColor color = FColorMatrix.Get(col_num, row_num, FOddRowColor, FEvenRowColor);
     OnGetCellColor(this, col_num, row_num, color);
     return color;
   }
-  if (matrix_.Exists()) return GetCellsColors(col_num, row_num);
+  if (FColorMatrix.Exists()) return GetCellsColors(col_num, row_num);
   return ParityColor(row_num);
 }
 
 TColor TColorStringGrid::GetCellsColors(int acol, int arow) {
   if (acol < 0 || acol >= GetColCount()) throw EColorStringGrid("Invalid column number...");
   if (arow < 0 || arow >= GetRowCount()) throw EColorStringGrid("Invalid row number...");
-  if (!matrix_.Exists() && !ComponentState().Contains(csDesigning)) InitColorMatrix();
-  return matrix_.Get(acol, arow, odd_row_color_, even_row_color_);
+  if (!FColorMatrix.Exists() && !ComponentState().Contains(csDesigning)) InitColorMatrix();
+  return FColorMatrix.Get(acol, arow, FOddRowColor, FEvenRowColor);
 }
 
 void TColorStringGrid::SetCellsColors(int acol, int arow, TColor acolor) {
   if (acol < 0 || acol >= GetColCount()) throw EColorStringGrid("Invalid column number...");
   if (arow < 0 || arow >= GetRowCount()) throw EColorStringGrid("Invalid row number...");
-  if (!matrix_.Exists() && !ComponentState().Contains(csDesigning)) InitColorMatrix();
-  matrix_.Set(acol, arow, acolor);
+  if (!FColorMatrix.Exists() && !ComponentState().Contains(csDesigning)) InitColorMatrix();
+  FColorMatrix.Set(acol, arow, acolor);
 }
 
 void TColorStringGrid::InitColorMatrix() {
-  matrix_.Create(GetRowCount(), GetColCount());
+  FColorMatrix.Create(GetRowCount(), GetColCount());
 }
 
 void TColorStringGrid::FinalizeColorMatrix() {
-  matrix_.Release();
+  FColorMatrix.Release();
 }
 
 void TColorStringGrid::ChangeCounts(int col_count, int row_count) {
   if (!ComponentState().Contains(csDesigning)) {
-    if (!matrix_.Exists()) InitColorMatrix();
-    matrix_.Resize(std::max(0, row_count), std::max(0, col_count));
+    if (!FColorMatrix.Exists()) InitColorMatrix();
+    FColorMatrix.Resize(std::max(0, row_count), std::max(0, col_count));
   }
   TClipboardGrid::ChangeCounts(col_count, row_count);
 }
@@ -80,7 +80,7 @@ void TColorStringGrid::DrawCell(int acol, int arow, const TRect& arect, TGridDra
   TStringGrid::DrawCell(acol, arow, arect, astate);
   if (!astate.Contains(gdFixed)) {
     canvas->Brush().SetColor(astate.Contains(gdSelected) || astate.Contains(gdFocused)
-                                 ? selected_region_color_
+                                 ? FSelectedRegionColor
                                  : GetCellColor(acol, arow));
     TRect rect = arect;
     const int w = GridLineWidth();
@@ -111,24 +111,24 @@ void TColorStringGrid::ClearSelection() {
 }
 
 void TColorStringGrid::ResetAll() {
-  matrix_.ResetAll();
+  FColorMatrix.ResetAll();
   Invalidate();
 }
 
 QString TColorStringGrid::OddRowColorText() const {
-  return StoredColorText(odd_row_color_);
+  return StoredColorText(FOddRowColor);
 }
 void TColorStringGrid::SetOddRowColorText(const QString& text) {
   if (const auto color = ParseStoredColor(this, text)) SetOddRowColor(*color);
 }
 QString TColorStringGrid::EvenRowColorText() const {
-  return StoredColorText(even_row_color_);
+  return StoredColorText(FEvenRowColor);
 }
 void TColorStringGrid::SetEvenRowColorText(const QString& text) {
   if (const auto color = ParseStoredColor(this, text)) SetEvenRowColor(*color);
 }
 QString TColorStringGrid::SelectedRegionColorText() const {
-  return StoredColorText(selected_region_color_);
+  return StoredColorText(FSelectedRegionColor);
 }
 void TColorStringGrid::SetSelectedRegionColorText(const QString& text) {
   if (const auto color = ParseStoredColor(this, text)) SetSelectedRegionColor(*color);

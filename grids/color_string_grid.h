@@ -32,16 +32,16 @@ class TColorStringGrid : public TClipboardGrid {
   explicit TColorStringGrid(QWidget* owner = nullptr);
   ~TColorStringGrid() override;
 
-  TColor OddRowColor() const { return odd_row_color_; }
+  TColor OddRowColor() const { return FOddRowColor; }
   void SetOddRowColor(TColor color);
-  TColor EvenRowColor() const { return even_row_color_; }
+  TColor EvenRowColor() const { return FEvenRowColor; }
   void SetEvenRowColor(TColor color);
-  TColor SelectedRegionColor() const { return selected_region_color_; }
+  TColor SelectedRegionColor() const { return FSelectedRegionColor; }
   void SetSelectedRegionColor(TColor color);
-  bool ColNumFixed() const { return col_num_fixed_; }
-  void SetColNumFixed(bool on) { col_num_fixed_ = on; }
-  bool RowNumFixed() const { return row_num_fixed_; }
-  void SetRowNumFixed(bool on) { row_num_fixed_ = on; }
+  bool ColNumFixed() const { return FColNumFixed; }
+  void SetColNumFixed(bool on) { FColNumFixed = on; }
+  bool RowNumFixed() const { return FRowNumFixed; }
+  void SetRowNumFixed(bool on) { FRowNumFixed = on; }
 
   TGetCellColorEvent OnGetCellColor;
 
@@ -54,8 +54,8 @@ class TColorStringGrid : public TClipboardGrid {
   void SetCellsColors(int acol, int arow, TColor acolor);
   void InitColorMatrix();
   void FinalizeColorMatrix();
-  bool HasColorMatrix() const { return matrix_.Exists(); }
-  const ColorMatrix& Matrix() const { return matrix_; }
+  bool HasColorMatrix() const { return FColorMatrix.Exists(); }
+  const ColorMatrix& Matrix() const { return FColorMatrix; }
 
   void DrawCell(int acol, int arow, const TRect& arect, TGridDrawState astate) override;
 
@@ -70,14 +70,14 @@ class TColorStringGrid : public TClipboardGrid {
   // the matrix is resized first, outside the designing state, and made when there is none.
   void ChangeCounts(int col_count, int row_count) override;
 
-  TColor ParityColor(int row) const { return row % 2 != 0 ? odd_row_color_ : even_row_color_; }
+  TColor ParityColor(int row) const { return row % 2 != 0 ? FOddRowColor : FEvenRowColor; }
 
-  ColorMatrix matrix_;
-  TColor odd_row_color_ = clBlack;
-  TColor even_row_color_ = clBlack;
-  TColor selected_region_color_ = clBlack;
-  bool col_num_fixed_ = false;
-  bool row_num_fixed_ = false;
+  ColorMatrix FColorMatrix;
+  TColor FOddRowColor = clBlack;
+  TColor FEvenRowColor = clBlack;
+  TColor FSelectedRegionColor = clBlack;
+  bool FColNumFixed = false;
+  bool FRowNumFixed = false;
 
  private:
   QString OddRowColorText() const;

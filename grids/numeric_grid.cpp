@@ -54,12 +54,12 @@ void TNumericGrid::ChangeCounts(int col_count, int row_count) {
 
 void TNumericGrid::ColorColumn(int col, bool disabled) {
   for (int r = 0; r < GetRowCount(); ++r) {
-    SetCellsColors(col, r, disabled ? disabled_color_ : ParityColor(r));
+    SetCellsColors(col, r, disabled ? FDisabledColor : ParityColor(r));
   }
 }
 
 void TNumericGrid::SetDisabledColor(TColor color) {
-  disabled_color_ = color;
+  FDisabledColor = color;
   if (HasColorMatrix() && !col_opt_array_.empty() &&
       GetColCount() == static_cast<int>(col_opt_array_.size())) {
     for (int c = 0; c < GetColCount(); ++c) {
@@ -219,7 +219,7 @@ void TNumericGrid::DeleteSelection() {
 }
 
 QString TNumericGrid::DisabledColorText() const {
-  return StoredColorText(disabled_color_);
+  return StoredColorText(FDisabledColor);
 }
 
 void TNumericGrid::SetDisabledColorText(const QString& text) {

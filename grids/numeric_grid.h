@@ -37,7 +37,7 @@ class TNumericGrid : public TColorStringGrid {
   // set through SetColCount (or changes otherwise).
   explicit TNumericGrid(QWidget* owner = nullptr);
 
-  TColor DisabledColor() const { return disabled_color_; }
+  TColor DisabledColor() const { return FDisabledColor; }
   // Stores the colour; when the option table has one entry per column, every cell of the
   // coDisabled columns takes it in the colour matrix. Repaints.
   void SetDisabledColor(TColor color);
@@ -90,7 +90,7 @@ class TNumericGrid : public TColorStringGrid {
  protected:
   void ChangeCounts(int col_count, int row_count) override;
 
-  TColor disabled_color_ = clBlack;
+  TColor FDisabledColor = clBlack;
   std::vector<int32_t> col_opt_array_;
   THeaderDragSelection header_drag_;
 

@@ -22,7 +22,7 @@ void SegmentedScan::Add(std::function<PieceEnd()> scan) {
     pieces_.push_back(std::make_unique<Piece>());
     piece = pieces_.back().get();
   }
-  tasks_.Run([this, piece, scan = std::move(scan)] {
+  auto run = [this, piece, scan = std::move(scan)] {
     PieceEnd end;
     std::exception_ptr error;
     try {
@@ -35,7 +35,12 @@ void SegmentedScan::Add(std::function<PieceEnd()> scan) {
     piece->error = error;
     piece->done = true;
     Advance();
-  });
+  };
+  // One at a time: here, where what the piece allocates stays in this thread's heap.
+  if (in_flight_ == 1)
+    run();
+  else
+    tasks_.Run(std::move(run));
 }
 
 void SegmentedScan::Advance() {

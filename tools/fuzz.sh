@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tools/fuzz.sh SECONDS: builds the reader's libFuzzer targets with clang in build-fuzz and runs
-# each for SECONDS seconds on a copy of its seed corpus. Exits non-zero when one finds a crash.
+# each for SECONDS seconds on a copy of its seed corpus. Exits non-zero when one finds a crash,
+# or a read whose heap peaks above three times its table plus 256 MB (ACCTSORT_FUZZ_HEAP_MB).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}

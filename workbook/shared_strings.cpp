@@ -61,26 +61,47 @@ void AppendUnescaped(std::string_view text, std::string& out) {
 }
 
 SharedStrings::SharedStrings()
-    : chunks_(std::make_unique<std::unique_ptr<std::string_view[]>[]>(kMaxChunks)) {}
+    : chunks_(std::make_unique<std::unique_ptr<const char*[]>[]>(kMaxChunks)) {}
 
 SharedStrings::~SharedStrings() = default;
 
 void SharedStrings::Add(std::string_view text) {
   if ((count_ >> kChunkBits) >= kMaxChunks) throw std::length_error("too many shared strings");
-  if (text.size() > block_left_) {
-    const size_t size = std::max(kBlockSize, text.size());
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    block_free_ = blocks_.back().get();
-    block_left_ = size;
-  }
   if ((count_ & (kChunkSize - 1)) == 0)
-    chunks_[count_ >> kChunkBits] = std::make_unique<std::string_view[]>(kChunkSize);
-  if (!text.empty()) std::memcpy(block_free_, text.data(), text.size());
-  Slot(count_) = {block_free_, text.size()};
-  block_free_ += text.size();
-  block_left_ -= text.size();
+    chunks_[count_ >> kChunkBits] = std::make_unique_for_overwrite<const char*[]>(kChunkSize);
+  static constexpr char kEmpty[1] = {0};
+  if (text.empty()) {
+    Slot(count_) = kEmpty;
+  } else {
+    const size_t need = text.size() + 10;
+    if (need > block_left_) {
+      const size_t size = std::max(kBlockSize, need);
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      block_free_ = blocks_.back().get();
+      block_left_ = size;
+    }
+    Slot(count_) = block_free_;
+    char* out = block_free_;
+    uint64_t n = text.size();
+    for (; n >= 0x80; n >>= 7) *out++ = static_cast<char>((n & 0x7F) | 0x80);
+    *out++ = static_cast<char>(n);
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    block_left_ -= static_cast<size_t>(out - block_free_);
+    block_free_ = out;
+  }
   ++count_;
   if ((count_ & 1023) == 0) Publish();
+}
+
+std::string_view SharedStrings::Text(const char* at) {
+  uint64_t size = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*at++);
+    size |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) break;
+  }
+  return {at, size};
 }
 
 void SharedStrings::Publish() {
@@ -102,7 +123,7 @@ void SharedStrings::Finish(std::exception_ptr error) {
 }
 
 std::string_view SharedStrings::Get(uint32_t index, const std::string& file, uint32_t& seen) {
-  if (index < seen) return Slot(index);
+  if (index < seen) return Text(Slot(index));
   seen = published_.load(std::memory_order_acquire);
   if (index >= seen) {
     std::unique_lock lock(mutex_);
@@ -113,7 +134,7 @@ std::string_view SharedStrings::Get(uint32_t index, const std::string& file, uin
       throw WorkbookError(file, "shared string " + std::to_string(index) + " does not exist");
     }
   }
-  return Slot(index);
+  return Text(Slot(index));
 }
 
 void SharedStrings::Wait() {

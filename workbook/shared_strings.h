@@ -40,13 +40,16 @@ class SharedStrings {
   static constexpr uint32_t kMaxChunks = 1u << 15;
   static constexpr size_t kBlockSize = 1u << 20;
 
-  std::string_view& Slot(uint32_t index) {
+  // Each string is a pointer to its length (7 bits a byte, low first) and its bytes: eight
+  // bytes a string beside its text, none for an empty one's.
+  const char*& Slot(uint32_t index) {
     return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
   }
+  static std::string_view Text(const char* at);
   void Publish();
 
   // Fixed table of chunk pointers, so readers never see it move.
-  std::unique_ptr<std::unique_ptr<std::string_view[]>[]> chunks_;
+  std::unique_ptr<std::unique_ptr<const char*[]>[]> chunks_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* block_free_ = nullptr;
   size_t block_left_ = 0;

@@ -92,6 +92,7 @@ void SheetData::MergeRepeats() {
 
 void SheetData::SetCells(uint32_t row,
                          std::span<const std::pair<uint32_t, std::string_view>> cells) {
+  if (!repeats_.empty()) MergeRepeats();
   widest_ = 0;
   if (row >= rows_.size()) rows_.resize(row + 1);
   CellRow& target = rows_[row];
@@ -127,6 +128,14 @@ void SheetData::Finish() {
   used_rows_ = static_cast<int32_t>(std::max<size_t>({1, rows_.size(), left_out_rows_}));
   used_columns_ = static_cast<int32_t>(
       std::max<uint32_t>({1, columns > 0 ? columns - 1 : 0, left_out_columns_}));
+}
+
+size_t SheetData::HeapBytes() const {
+  size_t bytes = rows_.capacity() * sizeof(CellRow);
+  for (const CellRow& row : rows_) bytes += row.HeapBytes();
+  for (const auto& [row, cells] : repeats_)
+    bytes += sizeof(row) + sizeof(cells) + cells.HeapBytes();
+  return bytes;
 }
 
 void SheetData::Check(int32_t row, int32_t column) const {

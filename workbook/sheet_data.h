@@ -69,6 +69,14 @@ class SheetData final : public Worksheet {
   void AddNote(const std::string& note);
   std::vector<std::string> Notes() const override { return notes_; }
   int32_t RowLimit() const { return row_limit_; }
+  // Bytes the stored rows take.
+  size_t HeapBytes() const;
+  // The rows as stored so far (cell k = column k, rows given again merged), for the formula
+  // engine.
+  const std::vector<CellRow>& StoredRows() {
+    if (!repeats_.empty()) MergeRepeats();
+    return rows_;
+  }
 
   int32_t UsedRangeRows() const override { return used_rows_; }
   int32_t UsedRangeColumns() const override { return used_columns_; }

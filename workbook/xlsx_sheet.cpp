@@ -59,8 +59,8 @@ CellType TypeOf(std::string_view v) {
   return CellType::kNumber;
 }
 
-// The <f> elements of one segment, and with `typed` its cells as the formula engine takes
-// them.
+// The <f> elements of one segment, and with `typed` the cells the formula engine cannot
+// take from their text.
 struct FormulaCells {
   explicit FormulaCells(bool t) : typed(t) {}
   const bool typed;
@@ -100,33 +100,41 @@ struct FormulaCells {
     current.text = cells.Store(text);
     cells.formulas.push_back(current);
   }
-  void AddCell(uint32_t row, uint32_t column, CellType type, std::string_view value,
+  // A cell whose text does not tell what it holds (text that reads as a number, a number
+  // shown as a date or with more digits than its text keeps).
+  void AddCell(uint32_t row, uint32_t column, CellType type, DateKind kind, std::string_view value,
                const std::string& out, size_t mark) {
+    const std::string_view shown = std::string_view(out).substr(mark);
     formula::InputCell c;
     c.row = row;
     c.column = column;
-    const std::string_view shown = std::string_view(out).substr(mark);
+    double number = 0;
+    formula::Error error;
+    const formula::Value::Kind read = formula::KindOfText(shown, number, error);
     switch (type) {
-      case CellType::kNumber:
-      case CellType::kDate: {
+      case CellType::kNumber: {
+        if (kind == DateKind::kNone && IsNumberAsWritten(value)) return;
         const std::string_view v = Trimmed(value);
-        if (v.empty()) return;
+        if (v.empty() || !ParseWhole(v, c.number)) return;
+        if (read == formula::Value::Kind::kNumber && number == c.number) return;
         c.kind = formula::Value::Kind::kNumber;
-        if (type == CellType::kDate ? !formula::TextToNumber(v.substr(0, 10), c.number, false)
-                                    : !ParseWhole(v, c.number))
-          return;
         break;
       }
+      case CellType::kDate:
+        c.kind = formula::Value::Kind::kNumber;
+        if (!formula::TextToNumber(Trimmed(value).substr(0, 10), c.number, false)) return;
+        break;
       case CellType::kBool:
-        c.kind = shown == "TRUE" || shown == "FALSE" ? formula::Value::Kind::kBool
-                                                     : formula::Value::Kind::kText;
-        c.number = shown == "TRUE";
+        if (read == formula::Value::Kind::kBool) return;
+        c.kind = formula::Value::Kind::kText;
         break;
       case CellType::kError:
+        if (read == formula::Value::Kind::kError) return;
         c.kind = formula::Value::Kind::kError;
         break;
       default:
-        c.kind = formula::Value::Kind::kText;
+        if (read == formula::Value::Kind::kText) return;
+        c.kind = formula::Value::Kind::kText;  // also "": an empty text is not an empty cell
         break;
     }
     if (c.kind == formula::Value::Kind::kText || c.kind == formula::Value::Kind::kError) {
@@ -408,7 +416,10 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
         break;
       }
     }
-    if (formulas_ && formulas_->typed) formulas_->AddCell(row_, column_, type_, value, out, mark);
+    if (formulas_ && formulas_->typed)
+      formulas_->AddCell(row_, column_, type_,
+                         style_ < formats_.size() ? formats_[style_] : DateKind::kNone, value, out,
+                         mark);
     if (column_cap_ != 0 && column_ >= column_cap_) {
       out.resize(mark);
       left_out_row_ = std::max(left_out_row_, row_ + 1);

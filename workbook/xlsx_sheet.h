@@ -15,7 +15,7 @@ namespace acctsort::workbook {
 // Reads worksheet part `part` into `sheet` (without Finish). `strings` may still be filling
 // on another thread; `formats` gives the date kind of every cell style. With `formulas`, it
 // notes whether a formula has no stored value; with `typed` as well, it also collects every
-// cell with its type and every formula, for the formula engine.
+// formula and the cells whose text does not tell their type, for the formula engine.
 void ReadWorksheet(const ZipArchive& zip, const std::string& file, const std::string& part,
                    SharedStrings& strings, const std::vector<DateKind>& formats, bool date1904,
                    SheetData& sheet, const ReadProgress& progress,

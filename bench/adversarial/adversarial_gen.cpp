@@ -115,13 +115,17 @@ const std::map<std::string, Writer>& Cases() {
                                                    t::Record(2, t::CellHead(16383) + t::U32(6)) +
                                                    Repeat(again, n * 100000))}}));
        }},
-      // SIZE MB of 2-byte records of a type the reader skips, and no row header among them.
+      // SIZE MB of 2-byte records of types the reader skips, and no row header among them.
       {"xlsb-short-records",
        [](size_t n, const std::string& out) {
+         std::string records(n * kMb, '\0');
+         uint32_t x = 1;
+         for (size_t i = 0; i < records.size(); i += 2)
+           records[i] = static_cast<char>(63 + (x = x * 1103515245 + 12345) % 60);
          t::WriteZip(
-             out, t::BinaryWorkbook({{.bin = t::SheetBin(t::RowHeader(0) +
-                                                         t::Record(2, t::CellHead(0) + t::U32(6)) +
-                                                         Repeat(t::Record(99), n * kMb / 2))}}));
+             out, t::BinaryWorkbook(
+                      {{.bin = t::SheetBin(t::RowHeader(0) +
+                                           t::Record(2, t::CellHead(0) + t::U32(6)) + records)}}));
        }},
       // SIZE million empty shared strings, none of them used.
       {"xlsx-empty-strings",

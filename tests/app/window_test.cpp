@@ -1,6 +1,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 
@@ -341,6 +342,15 @@ TEST_F(CloseTest, ClosingThroughTheWindowManagerAsksTheQuestion) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_FALSE(Application()->Terminated());
   EXPECT_EQ(Buttons(), "1111000 ro");
+}
+
+// In the running program: ending it closes the window while the Close button is still off.
+TEST_F(CloseTest, AnsweredYesEndsTheEventLoop) {
+  answers = {mrYes};
+  QTimer::singleShot(0, form.get(), [this] { form->ButtonClose->click(); });
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });  // the loop went on
+  EXPECT_EQ(Application()->Run(), 0);
+  EXPECT_FALSE(form->isVisible());
 }
 
 // Last: the application stays terminated for the rest of this process.

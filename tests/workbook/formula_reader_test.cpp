@@ -164,6 +164,22 @@ TEST(FormulaReader, LongChains) {
   EXPECT_EQ(read.grid.back(), Grid::value_type{"200000"});
 }
 
+// A column of formulas is parsed once when each is the one above with its rows moved; one
+// that differs otherwise is parsed on its own.
+TEST(FormulaReader, ColumnsOfSimilarFormulas) {
+  std::string rows;
+  const char* formulas[] = {"A1*2", "A2*2", "A2*2", "A4*3", "A5*2+$A$1", "A6*2+$A$1",
+                            "A7*2+$A$1", "A8*2+A$1", "A9*2+A$1", "A10*2+A$1"};
+  for (int r = 1; r <= 10; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+            std::to_string(r) + "</v></c><c r=\"B" + std::to_string(r) + "\"><f>" +
+            formulas[r - 1] + "</f></c></row>";
+  Grid expected;
+  for (const char* v : {"2", "4", "4", "12", "11", "13", "15", "17", "19", "21"})
+    expected.push_back({std::to_string(expected.size() + 1), v});
+  EXPECT_EQ(ReadParts(SimpleWorkbook(rows)).grid, expected);
+}
+
 TEST(FormulaReader, OtherSheetsAndNames) {
   Parts p = SimpleWorkbook(
       "<row r=\"1\"><c r=\"A1\"><f>'Rates 2024'!B2*Factor</f></c>"

@@ -91,7 +91,7 @@ std::string Calc(std::string_view formula, DateKind date = DateKind::kNone, bool
   BookSettings settings;
   settings.date1904 = date1904;
   settings.now = 46000.5;
-  Book book(settings, [](std::string_view name, SheetCells& cells) {
+  Book book(settings, [](std::string_view name, SheetCells& cells, const std::vector<CellRow>*&) {
     if (name != "Other sheet" && name != "OTHER SHEET") return false;
     for (const CellSpec& c : kOther) Put(cells, c);
     return true;

@@ -22,7 +22,7 @@ work=$prefix.work
 stamp=$prefix/.built-by
 version=6.4.2
 
-script_sum=$(sha256sum "$0" "$here/toolchain.cmake" | sha256sum | cut -c1-16)
+script_sum=$(cat "$0" "$here/toolchain.cmake" | sha256sum | cut -c1-16)
 if [ "$headers" -eq 0 ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$script_sum" ]; then
   echo "build-qt: $prefix is up to date" >&2
   exit 0

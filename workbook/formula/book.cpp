@@ -36,6 +36,33 @@ bool ParseRange(std::string_view s, int32_t sheet, Area& a) {
 
 constexpr int64_t kMaxArrayCells = 1 << 20;
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True when `t2` is `t1` with each relative row number (`runs`) moved by `delta`: then it is
+// the same tree, `delta` rows further down. `runs2` gets where its numbers are.
+bool SameMoved(std::string_view t1, const std::vector<std::pair<uint32_t, uint32_t>>& runs,
+               std::string_view t2, int64_t delta,
+               std::vector<std::pair<uint32_t, uint32_t>>& runs2) {
+  runs2.clear();
+  size_t i = 0, j = 0;
+  for (const auto& [begin, end] : runs) {
+    const size_t length = begin - i;
+    if (t2.size() - j < length || t2.substr(j, length) != t1.substr(i, length)) return false;
+    j += length;
+    int64_t d1 = 0, d2 = 0;
+    for (size_t k = begin; k < end; ++k) d1 = d1 * 10 + (t1[k] - '0');
+    size_t k = j;
+    while (k < t2.size() && IsDigit(t2[k]) && k - j < 8) d2 = d2 * 10 + (t2[k++] - '0');
+    if (k == j || (k < t2.size() && IsDigit(t2[k])) || d2 != d1 + delta || d2 < 1 ||
+        d2 > kSheetRows)
+      return false;
+    runs2.emplace_back(static_cast<uint32_t>(j), static_cast<uint32_t>(k));
+    j = k;
+    i = end;
+  }
+  return t1.substr(i) == t2.substr(j);
+}
+
 }  // namespace
 
 Book::Book(BookSettings settings, Loader loader)
@@ -61,20 +88,23 @@ Book::Cell* Book::FindMutable(int32_t sheet, int32_t row, int32_t column) {
   return const_cast<Cell*>(sheets_[sheet]->Find(row, column));
 }
 
-int32_t Book::AddSheet(std::string name, SheetCells in) {
+int32_t Book::AddSheet(std::string name, SheetCells in, const std::vector<CellRow>* rows,
+                       uint32_t text_columns) {
   const auto index = static_cast<int32_t>(sheets_.size());
   auto sheet = std::make_unique<Sheet>();
   sheet->name = std::move(name);
   sheet->texts = std::move(in.texts);
-  // Formula cells without a stored value, and the cells an array formula fills, get a cell
-  // to hold their result.
-  std::vector<InputCell> cells = std::move(in.cells);
+  sheet->text_rows = rows;
+  sheet->text_columns = text_columns;
+  // Formula cells that are calculated, and the cells an array formula fills, get a cell to
+  // hold their result.
+  std::vector<InputCell> results;
   for (const InputFormula& f : in.formulas) {
     if (!settings_.full_calc && f.cached) continue;
     InputCell c;
     c.row = f.row;
     c.column = f.column;
-    cells.push_back(c);
+    results.push_back(c);
     Area a;
     if (f.type == InputFormula::Type::kArray &&
         ParseRange(sheet->texts.substr(f.ref, f.ref_length), index, a) &&
@@ -83,29 +113,36 @@ int32_t Book::AddSheet(std::string name, SheetCells in) {
         for (int32_t col = a.col1; col <= a.col2; ++col) {
           c.row = static_cast<uint32_t>(r);
           c.column = static_cast<uint32_t>(col);
-          cells.push_back(c);
+          results.push_back(c);
         }
     }
   }
-  // Sorted by position; of two cells at one place the first with a value wins.
-  std::stable_sort(cells.begin(), cells.end(), [](const InputCell& a, const InputCell& b) {
+  // Sorted by position (readers give them in order, nearly always); of two cells at one
+  // place the later with a value wins.
+  auto before = [](const InputCell& a, const InputCell& b) {
     return a.row != b.row ? a.row < b.row : a.column < b.column;
-  });
-  uint32_t rows = cells.empty() ? 0 : cells.back().row + 1;
-  sheet->row_start.assign(rows + 1, 0);
+  };
+  std::vector<InputCell> cells;
+  if (std::is_sorted(in.cells.begin(), in.cells.end(), before) &&
+      std::is_sorted(results.begin(), results.end(), before)) {
+    cells.resize(in.cells.size() + results.size());
+    std::merge(in.cells.begin(), in.cells.end(), results.begin(), results.end(), cells.begin(),
+               before);
+  } else {
+    cells = std::move(in.cells);
+    cells.insert(cells.end(), results.begin(), results.end());
+    std::stable_sort(cells.begin(), cells.end(), before);
+  }
+  std::vector<InputCell>().swap(in.cells);
+  const uint32_t typed_rows = cells.empty() ? 0 : cells.back().row + 1;
+  sheet->row_start.assign(typed_rows + 1, 0);
   sheet->cells.reserve(cells.size());
   for (size_t i = 0; i < cells.size(); ++i) {
     const InputCell& c = cells[i];
-    if (!sheet->cells.empty() && i > 0 && cells[i - 1].row == c.row &&
-        cells[i - 1].column == c.column) {
+    if (i > 0 && cells[i - 1].row == c.row && cells[i - 1].column == c.column) {
       Cell& last = sheet->cells.back();
-      if (last.kind == Value::Kind::kEmpty) {
+      if (c.kind != Value::Kind::kEmpty) {
         last.kind = c.kind;
-        last.number = c.number;
-        last.text = c.text;
-        last.length = c.length;
-      } else if (c.kind != Value::Kind::kEmpty) {
-        last.kind = c.kind;  // a later cell at the same place replaces the earlier one
         last.number = c.number;
         last.text = c.text;
         last.length = c.length;
@@ -122,7 +159,14 @@ int32_t Book::AddSheet(std::string name, SheetCells in) {
     ++sheet->row_start[c.row + 1];
     sheet->columns = std::max(sheet->columns, cell.column + 1);
   }
-  for (uint32_t r = 0; r < rows; ++r) sheet->row_start[r + 1] += sheet->row_start[r];
+  for (uint32_t r = 0; r < typed_rows; ++r) sheet->row_start[r + 1] += sheet->row_start[r];
+  sheet->rows_in_all = static_cast<int32_t>(typed_rows);
+  sheet->columns_in_all = sheet->columns;
+  if (rows) {
+    sheet->rows_in_all = std::max(sheet->rows_in_all, static_cast<int32_t>(rows->size()));
+    for (const CellRow& row : *rows)
+      sheet->columns_in_all = std::max(sheet->columns_in_all, static_cast<int32_t>(row.Size()) - 1);
+  }
   sheets_.push_back(std::move(sheet));
   formula_cells_.emplace_back();
   in.texts = sheets_[index]->texts;  // the formulas' texts, for AddFormulas
@@ -134,8 +178,9 @@ int32_t Book::FindSheet(std::string_view name) {
   for (size_t i = 0; i < sheets_.size(); ++i)
     if (SameName(sheets_[i]->name, name)) return static_cast<int32_t>(i);
   SheetCells cells;
-  if (!loader_ || !loader_(name, cells)) return -1;
-  return AddSheet(std::string(name), std::move(cells));
+  const std::vector<CellRow>* rows = nullptr;
+  if (!loader_ || !loader_(name, cells, rows)) return -1;
+  return AddSheet(std::string(name), std::move(cells), rows);
 }
 
 int32_t Book::Intern(Formula f) {
@@ -195,6 +240,13 @@ void Book::NoteUnknown(std::string_view name) {
 void Book::AddFormulas(int32_t sheet, const SheetCells& in) {
   std::unordered_map<uint32_t, int32_t> masters;  // shared index → tree
   std::unordered_map<uint32_t, std::pair<int32_t, int32_t>> master_cells;
+  struct Memo {
+    std::string text;
+    int32_t row = 0, tree = -1;
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+  };
+  std::unordered_map<uint32_t, Memo> above;  // by column: the last formula parsed
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
   for (const InputFormula& f : in.formulas)
     if (f.type == InputFormula::Type::kShared && f.length > 0 && !masters.contains(f.shared_index))
       masters.emplace(f.shared_index, -1), master_cells[f.shared_index] = {f.row, f.column};
@@ -225,7 +277,20 @@ void Book::AddFormulas(int32_t sheet, const SheetCells& in) {
         node.tree = it->second;
       }
     } else {
-      node.tree = Intern(Parse(in.TextOf(f.text, f.length), node.row, node.column));
+      // A formula copied down a column is the one above it with its rows moved: no parse.
+      const std::string_view text = in.TextOf(f.text, f.length);
+      Memo& memo = above[f.column];
+      if (memo.tree >= 0 && SameMoved(memo.text, memo.runs, text, node.row - memo.row, runs)) {
+        node.tree = memo.tree;
+        std::swap(memo.runs, runs);
+      } else {
+        Formula parsed = Parse(text, node.row, node.column);
+        memo.runs = parsed.relative_rows;
+        node.tree = Intern(std::move(parsed));
+        memo.tree = node.tree;
+      }
+      memo.text.assign(text);
+      memo.row = node.row;
       if (f.type == InputFormula::Type::kShared) masters[f.shared_index] = node.tree;
     }
     if (f.type == InputFormula::Type::kArray) {
@@ -304,11 +369,13 @@ void Book::Dependencies(int32_t id, std::vector<int32_t>& out) {
   out.clear();
   const Node& node = nodes_[id];
   if (node.tree < 0) return;
-  std::vector<Area> areas;
+  std::vector<Area>& areas = areas_;
+  areas.clear();
   TreeAreas(node.tree, node.sheet, node.row, node.column, 0, areas);
   for (const Area& a : areas) {
     if (a.sheet < 0 || a.sheet >= int32_t(formula_cells_.size())) continue;
     const auto& columns = formula_cells_[a.sheet];
+    if (columns.empty()) continue;
     for (auto it = columns.lower_bound(a.col1); it != columns.end() && it->first <= a.col2; ++it) {
       const auto& list = it->second;
       auto r = std::lower_bound(list.begin(), list.end(), std::make_pair(a.row1, INT32_MIN));
@@ -443,17 +510,30 @@ Value Book::ValueOf(const Sheet& s, const Cell& c, bool& tainted) const {
   }
 }
 
+Value Book::TextValue(const Sheet& s, int32_t row, int32_t column, bool& tainted) const {
+  if (s.text_columns != 0 && column >= static_cast<int32_t>(s.text_columns)) {
+    tainted = true;  // a column the reader did not keep
+    return Value{};
+  }
+  if (!s.text_rows || static_cast<size_t>(row) >= s.text_rows->size()) return Value{};
+  const std::string_view text = (*s.text_rows)[row].Cell(static_cast<uint32_t>(column) + 1);
+  Value v;
+  v.kind = KindOfText(text, v.number, v.error);
+  if (v.kind == Value::Kind::kText) v.text = text;
+  return v;
+}
+
 Value Book::CellValue(int32_t sheet, int32_t row, int32_t column, bool& tainted) const {
   if (!HasSheet(sheet)) return Value::Err(Error::kRef);
   const Sheet& s = *sheets_[sheet];
   const Cell* c = s.Find(row, column);
-  return c ? ValueOf(s, *c, tainted) : Value{};
+  return c ? ValueOf(s, *c, tainted) : TextValue(s, row, column, tainted);
 }
 
 std::pair<int32_t, int32_t> Book::Extent(int32_t sheet) const {
   if (!HasSheet(sheet)) return {0, 0};
   const Sheet& s = *sheets_[sheet];
-  return {static_cast<int32_t>(s.row_start.size()) - 1, s.columns};
+  return {s.rows_in_all, s.columns_in_all};
 }
 
 int32_t Book::FindExact(const Area& a, bool by_rows, const Value& key, bool& tainted) {
@@ -474,6 +554,16 @@ int32_t Book::FindExact(const Area& a, bool by_rows, const Value& key, bool& tai
     }
     return true;
   };
+  // Lookups down a column of formulas nearly always go to the same range as the one before.
+  if (last_lookup_ && last_lookup_area_.sheet == a.sheet && last_lookup_area_.row1 == a.row1 &&
+      last_lookup_area_.col1 == a.col1 && last_lookup_area_.row2 == a.row2 &&
+      last_lookup_area_.col2 == a.col2 && last_lookup_by_rows_ == by_rows) {
+    std::string& k = lookup_key_;
+    if (last_lookup_->contains("!tainted")) tainted = true;
+    if (!keyOf(key, k)) return -1;
+    const auto hit = last_lookup_->find(k);
+    return hit == last_lookup_->end() ? -1 : hit->second;
+  }
   std::string id = std::to_string(a.sheet) + ',' + std::to_string(a.row1) + ',' +
                    std::to_string(a.col1) + ',' + std::to_string(by_rows ? a.row2 : a.col2) +
                    (by_rows ? 'r' : 'c');
@@ -490,6 +580,9 @@ int32_t Book::FindExact(const Area& a, bool by_rows, const Value& key, bool& tai
     if (t) index.emplace("!tainted", 0);
     it = lookup_indexes_.emplace(std::move(id), std::move(index)).first;
   }
+  last_lookup_ = &it->second;
+  last_lookup_area_ = a;
+  last_lookup_by_rows_ = by_rows;
   if (it->second.contains("!tainted")) tainted = true;
   std::string k;
   if (!keyOf(key, k)) return -1;
@@ -530,9 +623,10 @@ std::vector<Book::Result> Book::Results(int32_t sheet) const {
         out.push_back(std::move(res));
       }
   }
-  std::sort(out.begin(), out.end(), [](const Result& a, const Result& b) {
+  auto before = [](const Result& a, const Result& b) {
     return a.row != b.row ? a.row < b.row : a.column < b.column;
-  });
+  };
+  if (!std::is_sorted(out.begin(), out.end(), before)) std::sort(out.begin(), out.end(), before);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cell_table.h"
 #include "parser.h"
 #include "sheet_cells.h"
 #include "value.h"
@@ -27,11 +28,18 @@ struct BookSettings {
 class Book {
  public:
   // Reads sheet `name` when a formula first refers to it; false when there is none.
-  using Loader = std::function<bool(std::string_view name, SheetCells& cells)>;
+  // `rows`: the texts of the cells not in `cells` (see AddSheet).
+  using Loader = std::function<bool(std::string_view name, SheetCells& cells,
+                                    const std::vector<CellRow>*& rows)>;
 
   Book(BookSettings settings, Loader loader);
   ~Book();
-  int32_t AddSheet(std::string name, SheetCells cells);
+  // `cells`: the cells whose text does not tell their type, or every cell when `rows` is
+  // null; `rows`: the texts of the others as the reader stores them (cell k = column k),
+  // which must stay as they are until Calculate returns. Columns after `text_columns` (from
+  // 1; 0 = none) are not in `rows`: a formula reading them is not calculated.
+  int32_t AddSheet(std::string name, SheetCells cells, const std::vector<CellRow>* rows = nullptr,
+                   uint32_t text_columns = 0);
   // `sheet`: the name of the sheet it belongs to, empty for one of the workbook.
   void AddName(std::string name, std::string text, std::string sheet);
   void Calculate();
@@ -79,8 +87,13 @@ class Book {
     std::vector<Cell> cells;
     std::string texts;
     int32_t columns = 0;
+    const std::vector<CellRow>* text_rows = nullptr;
+    uint32_t text_columns = 0;
+    int32_t rows_in_all = 0, columns_in_all = 0;  // with the texts
     const Cell* Find(int32_t row, int32_t column) const;
   };
+  // The value of a cell that has no Cell, from its text.
+  Value TextValue(const Sheet& s, int32_t row, int32_t column, bool& tainted) const;
   Value ValueOf(const Sheet& s, const Cell& c, bool& tainted) const;
 
  private:
@@ -127,6 +140,11 @@ class Book {
   std::vector<Name> names_;
   std::vector<std::string> unknown_;
   std::unordered_map<std::string, std::unordered_map<std::string, int32_t>> lookup_indexes_;
+  const std::unordered_map<std::string, int32_t>* last_lookup_ = nullptr;
+  Area last_lookup_area_;
+  bool last_lookup_by_rows_ = false;
+  std::string lookup_key_;
+  std::vector<Area> areas_;  // scratch of Dependencies
   bool circular_ = false;
 };
 
@@ -134,14 +152,36 @@ template <typename F>
 void Book::ForEach(const Area& a, bool& tainted, F&& fn) const {
   if (!HasSheet(a.sheet)) return;
   const Sheet& s = *sheets_[a.sheet];
-  const int32_t last = std::min<int32_t>(a.row2, int32_t(s.row_start.size()) - 2);
+  if (s.text_columns != 0 && a.col2 >= static_cast<int32_t>(s.text_columns)) tainted = true;
+  const int32_t last = std::min(a.row2, s.rows_in_all - 1);
+  const int32_t typed_rows = static_cast<int32_t>(s.row_start.size()) - 1;
   for (int32_t r = a.row1; r <= last; ++r) {
-    for (uint32_t i = s.row_start[r]; i < s.row_start[r + 1]; ++i) {
-      const Cell& c = s.cells[i];
-      if (c.column < a.col1) continue;
-      if (c.column > a.col2) break;
-      if (c.kind == Value::Kind::kEmpty && c.node < 0) continue;
-      fn(r, c.column, ValueOf(s, c, tainted));
+    const Cell* typed = nullptr;
+    const Cell* typed_end = nullptr;
+    if (r < typed_rows) {
+      typed = s.cells.data() + s.row_start[r];
+      typed_end = s.cells.data() + s.row_start[r + 1];
+      while (typed != typed_end && typed->column < a.col1) ++typed;
+    }
+    const CellRow* row =
+        s.text_rows && size_t(r) < s.text_rows->size() ? &(*s.text_rows)[r] : nullptr;
+    const int32_t text_last = row ? static_cast<int32_t>(row->Size()) - 2 : -1;
+    const int32_t typed_last = typed != typed_end ? (typed_end - 1)->column : -1;
+    const int32_t end = std::min(a.col2, std::max(text_last, typed_last));
+    for (int32_t c = a.col1; c <= end; ++c) {
+      if (typed != typed_end && typed->column == c) {
+        if (typed->kind != Value::Kind::kEmpty || typed->node >= 0)
+          fn(r, c, ValueOf(s, *typed, tainted));
+        ++typed;
+        continue;
+      }
+      if (c > text_last) {
+        if (typed == typed_end) break;
+        c = typed->column - 1;  // straight to the next typed cell
+        continue;
+      }
+      if (row->Cell(static_cast<uint32_t>(c) + 1).empty()) continue;
+      fn(r, c, TextValue(s, r, c, tainted));
     }
   }
 }

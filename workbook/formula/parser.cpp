@@ -344,6 +344,9 @@ class Parser {
     c.value = abs ? static_cast<int32_t>(row - 1) : static_cast<int32_t>(row - 1) - origin;
     return i;
   }
+  void NoteRow(size_t begin, size_t end) {
+    f_.relative_rows.emplace_back(static_cast<uint32_t>(begin), static_cast<uint32_t>(end));
+  }
   bool EndsRef(size_t i) const {
     return i >= s_.size() || !(IsNameChar(s_[i]) || s_[i] == '(' || s_[i] == '!');
   }
@@ -355,10 +358,13 @@ class Parser {
     n.sheet = sheet;
     size_t j = RowAt(i, n.row1, row_);
     if (j == 0 || j >= s_.size() || s_[j] != ':') return 0;
+    const size_t first_end = j;
     j = RowAt(j + 1, n.row2, row_);
     if (j == 0 || !EndsRef(j)) return 0;
     n.col1 = {0, true};
     n.col2 = {kSheetColumns - 1, true};
+    if (!n.row1.absolute) NoteRow(i, first_end);
+    if (!n.row2.absolute) NoteRow(first_end + 1, j);
     at_ = j;
     return Add(std::move(n)) + 1;
   }
@@ -381,9 +387,11 @@ class Parser {
         return Add(std::move(area)) + 1;
       }
     }
+    const size_t row_at = j;
     j = RowAt(j, n.row1, row_);
     if (j == 0 || !EndsRef(j)) return 0;
     n.kind = Node::Kind::kCell;
+    if (!n.row1.absolute) NoteRow(row_at, j);
     at_ = j;
     return Add(std::move(n)) + 1;
   }

@@ -71,6 +71,9 @@ struct Formula {
   // empty when it can.
   std::string unsupported;
   bool syntax_error = false;
+  // Where the text has row numbers of relative references ([begin, end) of their digits):
+  // the same text with those numbers moved is the same tree at another row.
+  std::vector<std::pair<uint32_t, uint32_t>> relative_rows;
   // A canonical form: equal for formulas that are the same tree.
   std::string Key() const;
 };

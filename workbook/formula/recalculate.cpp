@@ -1,6 +1,7 @@
 #include "formula/recalculate.h"
 
 #include <ctime>
+#include <memory>
 
 #include "formula/book.h"
 #include "formula/parser.h"
@@ -37,28 +38,37 @@ bool NeedsCalculation(const WorkbookParts& parts, const formula::SheetCells& for
 void CalculateFormulas(const ZipArchive& zip, const std::string& file, const WorkbookParts& parts,
                        SharedStrings& strings, const std::vector<DateKind>& formats,
                        formula::SheetCells cells, bool typed, SheetData& sheet) {
-  auto read = [&](const std::string& part, formula::SheetCells& out) {
-    SheetData scratch(file, kMaxSheetRows);  // its texts are not needed
-    ReadWorksheet(zip, file, part, strings, formats, parts.date1904, scratch, {}, &out, true);
+  // Sheets read for their cells only; they stay until the engine is done.
+  std::vector<std::unique_ptr<SheetData>> others;
+  auto read = [&](const std::string& part,
+                  formula::SheetCells& out) -> const std::vector<CellRow>* {
+    others.push_back(std::make_unique<SheetData>(file, kMaxSheetRows));
+    ReadWorksheet(zip, file, part, strings, formats, parts.date1904, *others.back(), {}, &out,
+                  true);
+    return &others.back()->StoredRows();
   };
+  const std::vector<CellRow>* rows = &sheet.StoredRows();
+  uint32_t text_columns = sheet.ColumnCap();
   if (!typed) {
     cells = {};
-    read(parts.worksheet, cells);
+    rows = read(parts.worksheet, cells);
+    text_columns = 0;
   }
   formula::BookSettings settings;
   settings.date1904 = parts.date1904;
   settings.full_calc = parts.full_calc_on_load;
   settings.now = NowSerial(parts.date1904);
-  formula::Book book(settings, [&](std::string_view name, formula::SheetCells& out) {
+  formula::Book book(settings, [&](std::string_view name, formula::SheetCells& out,
+                                   const std::vector<CellRow>*& texts) {
     for (const WorkbookParts::Sheet& s : parts.sheets)
       if (formula::SameName(s.name, name) && zip.Has(s.part)) {
-        read(s.part, out);
+        texts = read(s.part, out);
         return true;
       }
     return false;
   });
   for (const WorkbookParts::Name& n : parts.names) book.AddName(n.name, n.formula, n.sheet);
-  book.AddSheet(parts.first_sheet_name, std::move(cells));
+  book.AddSheet(parts.first_sheet_name, std::move(cells), rows, text_columns);
   book.Calculate();
 
   const std::vector<formula::Book::Result> results = book.Results(0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,11 @@
 #include "value_text.h"
 
 namespace acctsort::workbook::formula {
+
+// What a cell's text stands for when nothing else is known of it: empty, a number as the
+// reader writes numbers, TRUE/FALSE, an error value, or text. A reader gives an InputCell
+// for each cell whose text would be taken for something else.
+Value::Kind KindOfText(std::string_view text, double& number, Error& error);
 
 struct InputCell {
   uint32_t row = 0, column = 0;            // from 0

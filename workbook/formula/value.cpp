@@ -1,5 +1,8 @@
 #include "value.h"
 
+#include <charconv>
+
+#include "sheet_cells.h"
 #include "value_text.h"
 
 namespace acctsort::workbook::formula {
@@ -19,6 +22,22 @@ bool ParseError(std::string_view text, Error& e) {
       return true;
     }
   return false;
+}
+
+Value::Kind KindOfText(std::string_view text, double& number, Error& error) {
+  if (text.empty()) return Value::Kind::kEmpty;
+  const char c = text[0];
+  if ((c >= '0' && c <= '9') || (c == '-' && text.size() > 1 && text[1] >= '0' && text[1] <= '9')) {
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return Value::Kind::kNumber;
+    return Value::Kind::kText;
+  }
+  if (text == "TRUE" || text == "FALSE") {
+    number = text == "TRUE";
+    return Value::Kind::kBool;
+  }
+  if (c == '#' && ParseError(text, error)) return Value::Kind::kError;
+  return Value::Kind::kText;
 }
 
 std::string NumberText(double n) {

@@ -1,5 +1,6 @@
 // Raw bytes as a .csv file: encodings, delimiter choice, quoting, line ends. The UTF-8 check
 // that picks the encoding is held against a plain one, character by character.
+#include "budget.h"
 #include "csv_reader.h"
 #include "fuzz_input.h"
 #include "text_encoding.h"
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   FileBytes bytes = FuzzInputBytes(data, size);
   SheetData sheet("fuzz.csv", kMaxCsvRows);
+  const fuzz::HeapBudget budget;
   try {
     ReadCsv(std::move(bytes), sheet, {});
     const int32_t rows = sheet.UsedRangeRows(), cols = sheet.UsedRangeColumns();
@@ -45,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (total > size * 3 + 16) __builtin_trap();  // Windows-1252 grows a byte to three at most
   } catch (const WorkbookError&) {
   }
+  budget.Check(sheet.HeapBytes());
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "budget.h"
 #include "fuzz_input.h"
 #include "fuzz_package.h"
 #include "sheet_data.h"
@@ -49,10 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FileBytes bytes = FuzzInputBytes(reinterpret_cast<const uint8_t*>(zip.data()), zip.size());
   SheetData sheet("fuzz.xlsb", kMaxSheetRows);
   sheet.SetColumnCap(size % 2 ? 50 : 0);
+  const fuzz::HeapBudget budget;
   try {
     ReadXlsx(std::move(bytes), sheet, {});
     (void)sheet.CellView(sheet.UsedRangeRows(), sheet.UsedRangeColumns());
   } catch (const WorkbookError&) {
   }
+  budget.Check(sheet.HeapBytes());
   return 0;
 }

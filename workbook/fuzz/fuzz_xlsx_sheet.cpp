@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "budget.h"
 #include "fuzz_input.h"
 #include "fuzz_package.h"
 #include "sheet_data.h"
@@ -41,11 +42,14 @@ std::string Read(const std::string& package, bool shortcuts) {
   FileBytes bytes =
       FuzzInputBytes(reinterpret_cast<const uint8_t*>(package.data()), package.size());
   SheetData sheet("fuzz.xlsx", kMaxSheetRows);
+  const fuzz::HeapBudget budget;
   try {
     ReadXlsx(std::move(bytes), sheet, {});
   } catch (const WorkbookError& e) {
+    budget.Check(sheet.HeapBytes());
     return std::string("error: ") + e.what();
   }
+  budget.Check(sheet.HeapBytes());
   std::string out =
       std::to_string(sheet.UsedRangeRows()) + "x" + std::to_string(sheet.UsedRangeColumns()) + "\n";
   const int32_t columns = sheet.UsedRangeColumns();
