@@ -9,7 +9,8 @@ namespace acctsort::workbook::formula {
 namespace {
 
 constexpr int kMaxDepth = 256;
-constexpr size_t kMaxArrayCells = 1u << 22;
+constexpr size_t kMaxArrayCells = 1u << 20;
+constexpr size_t kMaxText = 32767;  // the application's limit of a cell's text
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -339,6 +340,10 @@ Value Evaluator::Elementwise(const Value& a, const Value& b, Node::Op op) {
   // A single row or column stretches over the other operand.
   const size_t rows = std::max(ma.size(), mb.size());
   const size_t columns = std::max(ma[0].size(), mb[0].size());
+  if (rows * columns > kMaxArrayCells) {
+    Unsupported("large array");
+    return Value::Err(Error::kNum);
+  }
   Matrix m(rows, std::vector<Value>(columns));
   auto at = [](const Matrix& x, size_t r, size_t c) -> const Value* {
     const size_t rr = x.size() == 1 ? 0 : r, cc = x[0].size() == 1 ? 0 : c;
@@ -359,7 +364,8 @@ Value Evaluator::Binary(Node::Op op, const Value& a, const Value& b) {
     case Node::Op::kConcat:
       if (a.IsError()) return a;
       if (b.IsError()) return b;
-      return Value::Text(ToText(a) + ToText(b));
+      if (std::string t = ToText(a) + ToText(b); t.size() <= kMaxText) return Value::Text(t);
+      return Value::Err(Error::kValue);
     case Node::Op::kEq:
     case Node::Op::kNe:
     case Node::Op::kLt:
@@ -418,6 +424,10 @@ Value Evaluator::Binary(Node::Op op, const Value& a, const Value& b) {
 }
 
 Value Evaluator::Call(const Node& n, bool array) {
+  if (n.function < 0) {  // the tree is marked unsupported; this is for safety only
+    Unsupported("function");
+    return Value::Err(Error::kName);
+  }
   const FunctionInfo& fn = FunctionAt(n.function);
   const bool arrays = array || fn.array_args;
   std::vector<Value> args;
