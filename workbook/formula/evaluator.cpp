@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "function_helpers.h"
 #include "functions.h"
 
 namespace acctsort::workbook::formula {
@@ -14,16 +15,6 @@ constexpr size_t kMaxText = 32767;  // the application's limit of a cell's text
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Days from 1899-12-30 for a civil date.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468 + 25569;
 }
 
 }  // namespace
@@ -61,12 +52,7 @@ bool TextToNumber(std::string_view s, double& out, bool date1904) {
     };
     if (num(0, 4, y) && num(5, 2, m) && num(8, 2, d) && m >= 1 && m <= 12 && d >= 1 && d <= 31 &&
         y >= 1900) {
-      int64_t serial = DaysFromCivil(y, m, d);
-      if (date1904)
-        serial -= 1462;
-      else if (serial < 61)
-        --serial;
-      out = static_cast<double>(serial);
+      out = DateToSerial(y, m, d, date1904);
       return true;
     }
     return false;
