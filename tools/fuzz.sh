@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tools/fuzz.sh SECONDS: builds the reader's libFuzzer targets with clang in build-fuzz and runs
-# each for SECONDS seconds on a copy of its seed corpus. Exits non-zero when one finds a crash.
+# each for SECONDS seconds on a copy of its seed corpus. Exits non-zero when one finds a crash,
+# or a read whose heap peaks above three times its table plus 256 MB (ACCTSORT_FUZZ_HEAP_MB).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -8,7 +9,8 @@ seconds=${1:-30}
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DACCTSORT_FUZZ=ON -DACCTSORT_TESTS=OFF -DACCTSORT_BENCH=OFF >/dev/null
-targets=(fuzz_xlsx:xlsx fuzz_xlsx_sheet:sheet fuzz_csv:csv fuzz_xml_scanner:scanner fuzz_xls:xls fuzz_xlsb:xlsb fuzz_zip:xlsx)
+targets=(fuzz_xlsx:xlsx fuzz_xlsx_sheet:sheet fuzz_csv:csv fuzz_xml_scanner:scanner fuzz_xls:xls fuzz_xlsb:xlsb fuzz_zip:xlsx
+  fuzz_formula:formula)
 names=()
 for t in "${targets[@]}"; do names+=("${t%%:*}"); done
 cmake --build build-fuzz -j "$(nproc)" --target "${names[@]}"

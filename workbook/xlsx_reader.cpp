@@ -130,14 +130,15 @@ void ReadXlsx(FileBytes bytes, SheetData& sheet, const ReadProgress& progress) {
                                      ParseSharedStrings);
 
   // The cells are collected for the formula engine at once when the workbook asks for its
-  // formulas to be calculated; otherwise only a formula without a value makes it read them.
+  // formulas to be calculated and its first rows hold one; otherwise a formula to calculate
+  // makes the engine read them again.
   formula::SheetCells formulas;
+  const bool typed = parts.full_calc_on_load && FormulasEarly(zip, parts.worksheet);
   ReadWorksheet(zip, file, parts.worksheet, strings, formats, parts.date1904, sheet, progress,
-                &formulas, parts.full_calc_on_load);
+                &formulas, typed);
   strings.Wait();
   if (NeedsCalculation(parts, formulas))
-    CalculateFormulas(zip, file, parts, strings, formats, std::move(formulas),
-                      parts.full_calc_on_load, sheet);
+    CalculateFormulas(zip, file, parts, strings, formats, std::move(formulas), typed, sheet);
   sheet.Finish();
 }
 

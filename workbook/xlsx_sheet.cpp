@@ -91,6 +91,7 @@ struct FormulaCells {
   void End(uint32_t row, uint32_t column, bool stored, DateKind kind) {
     in_formula = in_text = false;
     cells.formulas_without_values |= !stored;
+    cells.has_formulas = true;
     if (!typed) return;
     current.row = row;
     current.column = column;
@@ -102,38 +103,46 @@ struct FormulaCells {
   }
   // A cell whose text does not tell what it holds (text that reads as a number, a number
   // shown as a date or with more digits than its text keeps).
-  void AddCell(uint32_t row, uint32_t column, CellType type, DateKind kind, std::string_view value,
-               const std::string& out, size_t mark) {
+  void AddCell(uint32_t row, uint32_t column, CellType type, DateKind kind, bool date1904,
+               std::string_view value, const std::string& out, size_t mark) {
+    // Most cells are plain numbers: their text is the number.
+    if (type == CellType::kNumber && kind == DateKind::kNone && IsNumberAsWritten(value)) return;
     const std::string_view shown = std::string_view(out).substr(mark);
     formula::InputCell c;
     c.row = row;
     c.column = column;
     double number = 0;
     formula::Error error;
-    const formula::Value::Kind read = formula::KindOfText(shown, number, error);
+    auto read = [&] { return formula::KindOfText(shown, date1904, number, error); };
     switch (type) {
-      case CellType::kNumber: {
-        if (kind == DateKind::kNone && IsNumberAsWritten(value)) return;
-        const std::string_view v = Trimmed(value);
-        if (v.empty() || !ParseWhole(v, c.number)) return;
-        if (read == formula::Value::Kind::kNumber && number == c.number) return;
-        c.kind = formula::Value::Kind::kNumber;
-        break;
-      }
+      case CellType::kNumber:
       case CellType::kDate:
+        // A number with more digits than its text keeps is taken to 15 digits, as shown; a
+        // date to the second. Only a number the text does not give back needs a cell.
+        if (read() == formula::Value::Kind::kNumber) return;
         c.kind = formula::Value::Kind::kNumber;
-        if (!formula::TextToNumber(Trimmed(value).substr(0, 10), c.number, false)) return;
+        if (type == CellType::kDate
+                ? !formula::TextToNumber(Trimmed(value).substr(0, 10), c.number, date1904)
+                : !ParseWhole(Trimmed(value), c.number))
+          return;
         break;
       case CellType::kBool:
-        if (read == formula::Value::Kind::kBool) return;
+        if (read() == formula::Value::Kind::kBool) return;
         c.kind = formula::Value::Kind::kText;
         break;
       case CellType::kError:
-        if (read == formula::Value::Kind::kError) return;
+        if (read() == formula::Value::Kind::kError) return;
         c.kind = formula::Value::Kind::kError;
         break;
       default:
-        if (read == formula::Value::Kind::kText) return;
+        if (!shown.empty()) {
+          // Text that starts with a letter other than T or F reads as text.
+          const char first = shown[0];
+          if (first != 'T' && first != 'F' && first != '#' && (first < '0' || first > '9') &&
+              first != '-')
+            return;
+          if (read() == formula::Value::Kind::kText) return;
+        }
         c.kind = formula::Value::Kind::kText;  // also "": an empty text is not an empty cell
         break;
     }
@@ -418,8 +427,8 @@ class SheetHandler final : public XmlScanHandler, public XmlShortcut {
     }
     if (formulas_ && formulas_->typed)
       formulas_->AddCell(row_, column_, type_,
-                         style_ < formats_.size() ? formats_[style_] : DateKind::kNone, value, out,
-                         mark);
+                         style_ < formats_.size() ? formats_[style_] : DateKind::kNone, date1904_,
+                         value, out, mark);
     if (column_cap_ != 0 && column_ >= column_cap_) {
       out.resize(mark);
       left_out_row_ = std::max(left_out_row_, row_ + 1);

@@ -160,6 +160,21 @@ void ZipArchive::Stream(const std::string& name,
   }
 }
 
+std::string ZipArchive::ReadStart(const std::string& name, size_t bytes) const {
+  const int64_t index = Locate(name);
+  if (index < 0) throw WorkbookError(file_, name + ": part missing from the package");
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(Open(name, index, 0), zip_fclose);
+  std::string out(bytes, '\0');
+  size_t have = 0;
+  while (have < bytes) {
+    const zip_int64_t n = zip_fread(entry.get(), out.data() + have, bytes - have);
+    if (n <= 0) break;  // the end, or damage the full read will report
+    have += static_cast<size_t>(n);
+  }
+  out.resize(have);
+  return out;
+}
+
 zip_file_t* ZipArchive::Open(const std::string& name, int64_t index, int flags) const {
   zip_file_t* entry = zip_fopen_index(archive_, static_cast<uint64_t>(index), flags);
   if (!entry) {

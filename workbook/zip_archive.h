@@ -26,6 +26,9 @@ class ZipArchive {
   uint64_t InflatedSize(const std::string& name) const;
   uint64_t CompressedSize(const std::string& name) const;
   std::string ReadAll(const std::string& name) const;
+  // The first `bytes` inflated bytes of part `name` (fewer when it is shorter), without the
+  // rest: a look ahead, not checked against the CRC.
+  std::string ReadStart(const std::string& name, size_t bytes) const;
   // Hands the inflated bytes to `sink` piece by piece; `sink` returns false when it has had
   // enough. The rest is inflated all the same, and a wrong CRC raises WorkbookError.
   void Stream(const std::string& name,

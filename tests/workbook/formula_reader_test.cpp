@@ -133,6 +133,28 @@ TEST(FormulaReader, ResultTextByTheCellsFormat) {
   EXPECT_EQ(r.grid, (Grid{{"2024-01-01", "2024-01-31", "45322", "FALSE"}}));
 }
 
+// The cells keep their kind for formulas: text that looks like a number, a date or TRUE stays
+// text, a date stays a number.
+TEST(FormulaReader, CellsKeepTheirKind) {
+  const std::string styles =
+      "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+  const std::string sst =
+      "<si><t>0012</t></si><si><t>12</t></si><si><t>2024-01-01</t></si><si><t>TRUE</t></si>";
+  const Read r = ReadParts(SimpleWorkbook(
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+      "<c r=\"C1\" s=\"1\"><v>45292</v></c><c r=\"D1\" t=\"s\"><v>2</v></c>"
+      "<c r=\"E1\"><v>0.30000000000000004</v></c><c r=\"F1\" t=\"b\"><v>1</v></c>"
+      "<c r=\"G1\" t=\"s\"><v>3</v></c><c r=\"H1\" t=\"d\"><v>2024-01-31</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><f>A1+1</f></c><c r=\"B2\"><f>ISTEXT(B1)</f></c>"
+      "<c r=\"C2\"><f>C1+1</f></c><c r=\"D2\"><f>ISTEXT(D1)</f></c><c r=\"E2\"><f>E1*10</f></c>"
+      "<c r=\"F2\"><f>ISLOGICAL(F1)</f></c><c r=\"G2\"><f>ISTEXT(G1)</f></c>"
+      "<c r=\"H2\"><f>H1-C1</f></c></row>",
+      sst, styles, "<calcPr fullCalcOnLoad=\"1\"/>"));
+  EXPECT_EQ(r.grid,
+            (Grid{{"0012", "12", "2024-01-01", "2024-01-01", "0.3", "TRUE", "TRUE", "2024-01-31"},
+                  {"13", "TRUE", "45293", "TRUE", "3", "TRUE", "TRUE", "30"}}));
+}
+
 TEST(FormulaReader, CircularReferencesGiveZero) {
   const Read r =
       ReadParts(SimpleWorkbook("<row r=\"1\"><c r=\"A1\"><f>B1+1</f></c><c r=\"B1\"><f>A1*2</f></c>"
@@ -168,8 +190,8 @@ TEST(FormulaReader, LongChains) {
 // that differs otherwise is parsed on its own.
 TEST(FormulaReader, ColumnsOfSimilarFormulas) {
   std::string rows;
-  const char* formulas[] = {"A1*2", "A2*2", "A2*2", "A4*3", "A5*2+$A$1", "A6*2+$A$1",
-                            "A7*2+$A$1", "A8*2+A$1", "A9*2+A$1", "A10*2+A$1"};
+  const char* formulas[] = {"A1*2",      "A2*2",      "A2*2",     "A4*3",     "A5*2+$A$1",
+                            "A6*2+$A$1", "A7*2+$A$1", "A8*2+A$1", "A9*2+A$1", "A10*2+A$1"};
   for (int r = 1; r <= 10; ++r)
     rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
             std::to_string(r) + "</v></c><c r=\"B" + std::to_string(r) + "\"><f>" +

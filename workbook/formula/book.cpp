@@ -36,7 +36,9 @@ bool ParseRange(std::string_view s, int32_t sheet, Area& a) {
 
 constexpr int64_t kMaxArrayCells = 1 << 20;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // True when `t2` is `t1` with each relative row number (`runs`) moved by `delta`: then it is
 // the same tree, `delta` rows further down. `runs2` gets where its numbers are.
@@ -245,7 +247,9 @@ void Book::AddFormulas(int32_t sheet, const SheetCells& in) {
     int32_t row = 0, tree = -1;
     std::vector<std::pair<uint32_t, uint32_t>> runs;
   };
-  std::unordered_map<uint32_t, Memo> above;  // by column: the last formula parsed
+  std::unordered_map<uint32_t, Memo> above;                  // by column: the last formula parsed
+  std::vector<std::pair<int32_t, int32_t>>* list = nullptr;  // of the column last added to
+  int32_t list_column = -1;
   std::vector<std::pair<uint32_t, uint32_t>> runs;
   for (const InputFormula& f : in.formulas)
     if (f.type == InputFormula::Type::kShared && f.length > 0 && !masters.contains(f.shared_index))
@@ -314,10 +318,15 @@ void Book::AddFormulas(int32_t sheet, const SheetCells& in) {
     for (int32_t r = a.row1; r <= a.row2; ++r)
       for (int32_t c = a.col1; c <= a.col2; ++c) {
         if (Cell* cell = FindMutable(sheet, r, c)) cell->node = id;
-        formula_cells_[sheet][c].emplace_back(r, id);
+        if (c != list_column) {
+          list = &formula_cells_[sheet][c];
+          list_column = c;
+        }
+        list->emplace_back(r, id);
       }
   }
-  for (auto& [column, list] : formula_cells_[sheet]) std::sort(list.begin(), list.end());
+  for (auto& [column, cells] : formula_cells_[sheet])
+    if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
 }
 
 void Book::TreeAreas(int32_t tree, int32_t sheet, int32_t row, int32_t column, int depth,
@@ -369,9 +378,27 @@ void Book::Dependencies(int32_t id, std::vector<int32_t>& out) {
   out.clear();
   const Node& node = nodes_[id];
   if (node.tree < 0) return;
+  // Whether a tree can reach formula cells depends on its column only (rows aside): a
+  // column of formulas that reads only plain cells is known so after its first.
+  const uint64_t key = (static_cast<uint64_t>(node.tree) << 40) |
+                       (static_cast<uint64_t>(node.sheet) << 20) |
+                       static_cast<uint64_t>(node.column);
+  const auto known = plain_reads_.find(key);
+  if (known != plain_reads_.end() && known->second) return;
   std::vector<Area>& areas = areas_;
   areas.clear();
   TreeAreas(node.tree, node.sheet, node.row, node.column, 0, areas);
+  if (known == plain_reads_.end()) {
+    bool plain = true;
+    for (const Area& a : areas) {
+      if (a.sheet < 0 || a.sheet >= int32_t(formula_cells_.size())) continue;
+      const auto& columns = formula_cells_[a.sheet];
+      const auto it = columns.lower_bound(a.col1);
+      plain &= it == columns.end() || it->first > a.col2;
+    }
+    plain_reads_.emplace(key, plain);
+    if (plain) return;
+  }
   for (const Area& a : areas) {
     if (a.sheet < 0 || a.sheet >= int32_t(formula_cells_.size())) continue;
     const auto& columns = formula_cells_[a.sheet];
@@ -518,7 +545,7 @@ Value Book::TextValue(const Sheet& s, int32_t row, int32_t column, bool& tainted
   if (!s.text_rows || static_cast<size_t>(row) >= s.text_rows->size()) return Value{};
   const std::string_view text = (*s.text_rows)[row].Cell(static_cast<uint32_t>(column) + 1);
   Value v;
-  v.kind = KindOfText(text, v.number, v.error);
+  v.kind = KindOfText(text, settings_.date1904, v.number, v.error);
   if (v.kind == Value::Kind::kText) v.text = text;
   return v;
 }

@@ -144,7 +144,8 @@ class Book {
   Area last_lookup_area_;
   bool last_lookup_by_rows_ = false;
   std::string lookup_key_;
-  std::vector<Area> areas_;  // scratch of Dependencies
+  std::vector<Area> areas_;                         // scratch of Dependencies
+  std::unordered_map<uint64_t, bool> plain_reads_;  // (tree, sheet, column): no formula cells read
   bool circular_ = false;
 };
 

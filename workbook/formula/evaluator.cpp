@@ -3,26 +3,18 @@
 #include <charconv>
 #include <cmath>
 
+#include "function_helpers.h"
 #include "functions.h"
 
 namespace acctsort::workbook::formula {
 namespace {
 
 constexpr int kMaxDepth = 256;
-constexpr size_t kMaxArrayCells = 1u << 22;
+constexpr size_t kMaxArrayCells = 1u << 20;
+constexpr size_t kMaxText = 32767;  // the application's limit of a cell's text
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Days from 1899-12-30 for a civil date.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468 + 25569;
 }
 
 }  // namespace
@@ -60,12 +52,7 @@ bool TextToNumber(std::string_view s, double& out, bool date1904) {
     };
     if (num(0, 4, y) && num(5, 2, m) && num(8, 2, d) && m >= 1 && m <= 12 && d >= 1 && d <= 31 &&
         y >= 1900) {
-      int64_t serial = DaysFromCivil(y, m, d);
-      if (date1904)
-        serial -= 1462;
-      else if (serial < 61)
-        --serial;
-      out = static_cast<double>(serial);
+      out = DateToSerial(y, m, d, date1904);
       return true;
     }
     return false;
@@ -339,6 +326,10 @@ Value Evaluator::Elementwise(const Value& a, const Value& b, Node::Op op) {
   // A single row or column stretches over the other operand.
   const size_t rows = std::max(ma.size(), mb.size());
   const size_t columns = std::max(ma[0].size(), mb[0].size());
+  if (rows * columns > kMaxArrayCells) {
+    Unsupported("large array");
+    return Value::Err(Error::kNum);
+  }
   Matrix m(rows, std::vector<Value>(columns));
   auto at = [](const Matrix& x, size_t r, size_t c) -> const Value* {
     const size_t rr = x.size() == 1 ? 0 : r, cc = x[0].size() == 1 ? 0 : c;
@@ -359,7 +350,8 @@ Value Evaluator::Binary(Node::Op op, const Value& a, const Value& b) {
     case Node::Op::kConcat:
       if (a.IsError()) return a;
       if (b.IsError()) return b;
-      return Value::Text(ToText(a) + ToText(b));
+      if (std::string t = ToText(a) + ToText(b); t.size() <= kMaxText) return Value::Text(t);
+      return Value::Err(Error::kValue);
     case Node::Op::kEq:
     case Node::Op::kNe:
     case Node::Op::kLt:
@@ -418,6 +410,10 @@ Value Evaluator::Binary(Node::Op op, const Value& a, const Value& b) {
 }
 
 Value Evaluator::Call(const Node& n, bool array) {
+  if (n.function < 0) {  // the tree is marked unsupported; this is for safety only
+    Unsupported("function");
+    return Value::Err(Error::kName);
+  }
   const FunctionInfo& fn = FunctionAt(n.function);
   const bool arrays = array || fn.array_args;
   std::vector<Value> args;

@@ -94,67 +94,7 @@ Criterion::Criterion(Evaluator& ev, const Value& criterion) {
       (op_ == Op::kEq || op_ == Op::kNe) && s.find_first_of("*?~") != std::string_view::npos;
 }
 
-bool Criterion::Matches(const Value& v) const {
-  if (operand_.IsText()) {
-    // "=" and "" match empty cells; "<>" matches every non-empty one.
-    if (v.IsEmpty()) {
-      if (op_ == Op::kEq) return pattern_.empty();
-      if (op_ == Op::kNe) return !pattern_.empty();
-      return false;
-    }
-    if (!v.IsText()) return op_ == Op::kNe;
-    const std::string lower = Lower(v.text);
-    bool eq;
-    int cmp = 0;
-    if (wildcard_) {
-      eq = WildcardMatch(pattern_, lower);
-    } else {
-      cmp = lower < pattern_ ? -1 : lower > pattern_ ? 1 : 0;
-      eq = cmp == 0;
-    }
-    switch (op_) {
-      case Op::kEq:
-        return eq;
-      case Op::kNe:
-        return !eq;
-      case Op::kLt:
-        return cmp < 0;
-      case Op::kLe:
-        return cmp <= 0;
-      case Op::kGt:
-        return cmp > 0;
-      default:
-        return cmp >= 0;
-    }
-  }
-  if (v.IsEmpty()) return op_ == Op::kNe;
-  if (numeric_) {
-    double d;
-    if (v.IsNumber()) {
-      d = v.number;
-    } else if (v.IsText() && op_ == Op::kEq && TextToNumber(v.text, d, false)) {
-      // "5" in a cell matches the criterion 5 for equality only
-    } else {
-      return op_ == Op::kNe;
-    }
-    const int cmp = Compare(Value::Number(d), operand_);
-    switch (op_) {
-      case Op::kEq:
-        return cmp == 0;
-      case Op::kNe:
-        return cmp != 0;
-      case Op::kLt:
-        return cmp < 0;
-      case Op::kLe:
-        return cmp <= 0;
-      case Op::kGt:
-        return cmp > 0;
-      default:
-        return cmp >= 0;
-    }
-  }
-  if (v.kind != operand_.kind) return op_ == Op::kNe;
-  const int cmp = Compare(v, operand_);
+bool Criterion::Holds(int cmp) const {
   switch (op_) {
     case Op::kEq:
       return cmp == 0;
@@ -169,6 +109,35 @@ bool Criterion::Matches(const Value& v) const {
     default:
       return cmp >= 0;
   }
+}
+
+bool Criterion::Matches(const Value& v) const {
+  if (operand_.IsText()) {
+    // "=" and "" match empty cells; "<>" matches every non-empty one.
+    if (v.IsEmpty()) {
+      if (op_ == Op::kEq) return pattern_.empty();
+      if (op_ == Op::kNe) return !pattern_.empty();
+      return false;
+    }
+    if (!v.IsText()) return op_ == Op::kNe;
+    const std::string lower = Lower(v.text);
+    if (wildcard_) return Holds(WildcardMatch(pattern_, lower) ? 0 : 1);  // = and <> only
+    return Holds(lower < pattern_ ? -1 : lower > pattern_ ? 1 : 0);
+  }
+  if (v.IsEmpty()) return op_ == Op::kNe;
+  if (numeric_) {
+    double d;
+    if (v.IsNumber()) {
+      d = v.number;
+    } else if (v.IsText() && op_ == Op::kEq && TextToNumber(v.text, d, false)) {
+      // "5" in a cell matches the criterion 5 for equality only
+    } else {
+      return op_ == Op::kNe;
+    }
+    return Holds(Compare(Value::Number(d), operand_));
+  }
+  if (v.kind != operand_.kind) return op_ == Op::kNe;
+  return Holds(Compare(v, operand_));
 }
 
 bool WildcardMatch(std::string_view p, std::string_view t) {

@@ -32,6 +32,7 @@ class Criterion {
 
  private:
   enum class Op : uint8_t { kEq, kNe, kLt, kLe, kGt, kGe };
+  bool Holds(int cmp) const;  // the comparison's outcome `cmp` (-1, 0, 1) under op_
   Op op_ = Op::kEq;
   Value operand_;
   bool numeric_ = false;   // compares numbers

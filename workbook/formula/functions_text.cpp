@@ -10,6 +10,14 @@ namespace {
 
 using Args = std::span<const Value>;
 
+constexpr size_t kMaxText = 32767;  // the application's limit of a cell's text
+
+// A text result; #VALUE! beyond the limit.
+Value TextResult(std::string s) {
+  if (s.size() > kMaxText) return Value::Err(Error::kValue);
+  return Value::Text(s);
+}
+
 Value Left(Evaluator& ev, Args args) {
   std::string s;
   int64_t n = 1;
@@ -134,9 +142,10 @@ Value Substitute(Evaluator& ev, Args args) {
     out.append(s, at, hit - at);
     out.append(which == 0 || seen == which ? to : from);
     at = hit + from.size();
+    if (out.size() > kMaxText) return Value::Err(Error::kValue);
   }
   out.append(s, at);
-  return Value::Text(out);
+  return TextResult(std::move(out));
 }
 
 Value Replace(Evaluator& ev, Args args) {
@@ -149,7 +158,7 @@ Value Replace(Evaluator& ev, Args args) {
   if (start < 1 || n < 0) return Value::Err(Error::kValue);
   const size_t from = Utf8Offset(s, static_cast<size_t>(start - 1));
   const size_t to = from + Utf8Offset(std::string_view(s).substr(from), static_cast<size_t>(n));
-  return Value::Text(s.substr(0, from) + with + s.substr(to));
+  return TextResult(s.substr(0, from) + with + s.substr(to));
 }
 
 template <bool kSearch>
@@ -186,7 +195,7 @@ Value Rept(Evaluator& ev, Args args) {
   int64_t n;
   Value e;
   if (!ArgText(ev, args[0], s, e) || !ArgInt(ev, args[1], n, e)) return e;
-  if (n < 0 || s.size() * static_cast<size_t>(n) > 32767) return Value::Err(Error::kValue);
+  if (n < 0 || s.size() * static_cast<size_t>(n) > kMaxText) return Value::Err(Error::kValue);
   std::string out;
   for (int64_t i = 0; i < n; ++i) out += s;
   return Value::Text(out);
@@ -199,6 +208,7 @@ Value Concatenate(Evaluator& ev, Args args) {
     Value e;
     if (!ArgText(ev, a, s, e)) return e;
     out += s;
+    if (out.size() > kMaxText) return Value::Err(Error::kValue);
   }
   return Value::Text(out);
 }
@@ -222,11 +232,11 @@ Value Join(Evaluator& ev, Args args, std::string_view delimiter, bool skipEmpty)
       if (!first) out += delimiter;
       out += s;
       first = false;
+      if (out.size() > kMaxText) failed = true, error = Value::Err(Error::kValue);
     });
     if (failed) return error;
   }
-  if (out.size() > 32767) return Value::Err(Error::kValue);
-  return Value::Text(out);
+  return TextResult(std::move(out));
 }
 
 Value Concat(Evaluator& ev, Args args) {

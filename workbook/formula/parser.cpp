@@ -498,7 +498,8 @@ class Parser {
     Node n;
     n.kind = Node::Kind::kCall;
     n.function = FindFunction(name);
-    if (n.function < 0 && f_.unsupported.empty()) f_.unsupported = std::string(name);
+    if (n.function < 0 && f_.unsupported.empty())
+      f_.unsupported = name.empty() ? std::string(word) : std::string(name);
     if (Peek() == ')') {
       ++at_;
     } else {

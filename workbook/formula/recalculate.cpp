@@ -30,9 +30,13 @@ std::string WithSeparators(size_t n) {
 
 }  // namespace
 
+bool FormulasEarly(const ZipArchive& zip, const std::string& part) {
+  const std::string start = zip.ReadStart(part, 256u << 10);
+  return start.find("<f>") != std::string::npos || start.find("<f ") != std::string::npos;
+}
+
 bool NeedsCalculation(const WorkbookParts& parts, const formula::SheetCells& formulas) {
-  return formulas.formulas_without_values ||
-         (parts.full_calc_on_load && !formulas.formulas.empty());
+  return formulas.formulas_without_values || (parts.full_calc_on_load && formulas.has_formulas);
 }
 
 void CalculateFormulas(const ZipArchive& zip, const std::string& file, const WorkbookParts& parts,

@@ -14,6 +14,11 @@
 
 namespace acctsort::workbook {
 
+// True when the first 256 KiB of worksheet part `part` hold a formula. A workbook asking
+// for calculation on opening is read with its cells collected for the engine only then:
+// most such files (every one some writers make) have no formula at all.
+bool FormulasEarly(const ZipArchive& zip, const std::string& part);
+
 // True when the sheet read with `formulas` collected has formulas to calculate.
 bool NeedsCalculation(const WorkbookParts& parts, const formula::SheetCells& formulas);
 

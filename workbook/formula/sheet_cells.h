@@ -14,9 +14,10 @@
 namespace acctsort::workbook::formula {
 
 // What a cell's text stands for when nothing else is known of it: empty, a number as the
-// reader writes numbers, TRUE/FALSE, an error value, or text. A reader gives an InputCell
-// for each cell whose text would be taken for something else.
-Value::Kind KindOfText(std::string_view text, double& number, Error& error);
+// reader writes numbers (no leading zeros, 15 digits at most), a date or time as it writes
+// them (ISO, to the second), TRUE/FALSE, an error value, or text. A reader gives an
+// InputCell for each cell whose text would be taken for something else.
+Value::Kind KindOfText(std::string_view text, bool date1904, double& number, Error& error);
 
 struct InputCell {
   uint32_t row = 0, column = 0;            // from 0
@@ -42,6 +43,7 @@ struct SheetCells {
   std::string texts;
   // Some formula has no stored value (known even when cells were not collected).
   bool formulas_without_values = false;
+  bool has_formulas = false;
 
   uint32_t Store(std::string_view s) {
     const auto at = static_cast<uint32_t>(texts.size());
@@ -65,6 +67,7 @@ struct SheetCells {
       formulas.push_back(f);
     }
     formulas_without_values |= other.formulas_without_values;
+    has_formulas |= other.has_formulas;
   }
 };
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace acctsort::workbook::fuzz {
 
@@ -31,10 +32,17 @@ inline void CountFree(const volatile void* p) {
       std::memory_order_relaxed);
 }
 
-// Starts counting at construction; Check(table) after the read.
+// Starts counting at construction; Check(table) after the read. The fixed allowance is 256 MB,
+// or ACCTSORT_FUZZ_HEAP_MB megabytes.
 class HeapBudget {
  public:
-  static constexpr int64_t kAllowance = 256 << 20;
+  static int64_t Allowance() {
+    static const int64_t allowance = [] {
+      const char* mb = std::getenv("ACCTSORT_FUZZ_HEAP_MB");
+      return (mb ? std::atoll(mb) : 256) << 20;
+    }();
+    return allowance;
+  }
 
   HeapBudget() {
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountMalloc, CountFree);
@@ -46,7 +54,7 @@ class HeapBudget {
   // `table`: bytes the resulting table holds.
   void Check(size_t table) const {
     const int64_t used = heap_peak.load() - start_;
-    if (used > 3 * static_cast<int64_t>(table) + kAllowance) {
+    if (used > 3 * static_cast<int64_t>(table) + Allowance()) {
       std::fprintf(stderr, "heap peak %lld bytes for a table of %zu bytes\n",
                    static_cast<long long>(used), table);
       __builtin_trap();
