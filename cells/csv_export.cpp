@@ -7,6 +7,8 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+
+#include "platform.h"
 #endif
 
 namespace acctsort {
@@ -199,7 +201,7 @@ void WriteTableCsv(const CellTable& table, char delimiter, std::FILE* out) {
 }
 
 void SaveTableToCsvFile(const CellTable& table, const std::string& path, char delimiter) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::FILE* out = platform::OpenFile(platform::PathFromUtf8(path), "wb");
   if (!out) throw std::runtime_error(path + ": " + std::strerror(errno));
   try {
     WriteTableCsv(table, delimiter, out);

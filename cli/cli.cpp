@@ -3,15 +3,13 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#ifndef _WIN32
-#include <poll.h>
-#endif
-
 #include "commands.h"
 #include "download.h"
+#include "platform.h"
 
 namespace acctsort::cli {
 namespace {
@@ -79,26 +77,34 @@ bool AreWindowArguments(int argc, char** argv) {
     } else if (arg.starts_with('-')) {
       return false;
     } else if (arg.find_first_of("./\\") == std::string_view::npos &&
-               !std::filesystem::exists(std::filesystem::path(std::string(arg)))) {
+               !std::filesystem::exists(platform::PathFromUtf8(arg))) {
       return false;
     }
   }
   return true;
 }
 
-// The reader of our standard output went away (`acctsort cells big.xlsx | head`).
-bool StdoutPipeClosed() {
-#ifdef _WIN32
-  return false;
-#else
-  pollfd out{1, POLLOUT, 0};
-  return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
-#endif
-}
+// The arguments as UTF-8, in the shape main() has them.
+class Arguments {
+ public:
+  Arguments(int argc, char** argv) : texts_(platform::Utf8Arguments(argc, argv)) {
+    for (std::string& text : texts_) pointers_.push_back(text.data());
+    pointers_.push_back(nullptr);
+  }
+  int Count() const { return static_cast<int>(texts_.size()); }
+  char** Values() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<char*> pointers_;
+};
 
 }  // namespace
 
 bool IsCommandLine(int argc, char** argv) {
+  Arguments args(argc, argv);
+  argc = args.Count();
+  argv = args.Values();
   if (argc < 2) return false;
   const std::string_view first = argv[1];
   if (first == "help" || IsCommand(first) || Given(argc, argv, IsVersion) ||
@@ -108,6 +114,10 @@ bool IsCommandLine(int argc, char** argv) {
 }
 
 int Run(int argc, char** argv) {
+  platform::SetUpStandardStreams();
+  Arguments args(argc, argv);
+  argc = args.Count();
+  argv = args.Values();
 #ifdef SIGPIPE
   // A closed pipe shows as a failed write, which ends the command quietly below.
   std::signal(SIGPIPE, SIG_IGN);
@@ -126,8 +136,9 @@ int Run(int argc, char** argv) {
   for (const Command& c : kCommands) {
     if (c.name != first) continue;
     const int status = c.run(rest);
-    // Whoever reads our output has all they wanted: that is no failure.
-    if (StdoutPipeClosed()) return 0;
+    // Whoever reads our output (`acctsort cells big.xlsx | head`) has all they wanted: that
+    // is no failure.
+    if (platform::PipeClosed(stdout)) return 0;
     return status;
   }
   std::fprintf(stderr, "acctsort: unknown command '%.*s' (see acctsort --help)\n",

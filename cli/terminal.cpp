@@ -2,37 +2,44 @@
 
 #include <cstdio>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform.h"
 
 namespace acctsort::cli {
 
 bool StderrIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(fileno(stderr)) != 0;
-#endif
+  return platform::IsTerminal(stderr);
 }
+
+ProgressLine::ProgressLine()
+    : enabled_(StderrIsTerminal()), escapes_(enabled_ && platform::TerminalTakesEscapes(stderr)) {}
 
 void ProgressLine::Show(const std::string& text, bool force) {
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
   if (!force && shown_ && now - last_ < std::chrono::milliseconds(100)) return;
   last_ = now;
-  std::fprintf(stderr, "\r\033[K%s", text.c_str());
+  Wipe();
+  std::fputs(text.c_str(), stderr);
+  width_ = text.size();
   std::fflush(stderr);
   shown_ = true;
 }
 
 void ProgressLine::Finish() {
   if (!enabled_ || !shown_) return;
-  std::fputs("\r\033[K", stderr);
+  Wipe();
   std::fflush(stderr);
   shown_ = false;
+}
+
+void ProgressLine::Wipe() {
+  if (escapes_) {
+    std::fputs("\r\033[K", stderr);
+  } else {
+    // A console without escape codes: blanks over the old text.
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
+  }
+  width_ = 0;
 }
 
 }  // namespace acctsort::cli

@@ -10,7 +10,7 @@ bool StderrIsTerminal();
 
 class ProgressLine {
  public:
-  ProgressLine() : enabled_(StderrIsTerminal()) {}
+  ProgressLine();
   ~ProgressLine() { Finish(); }
   // Replaces the line, at most every 100 ms unless `force`.
   void Show(const std::string& text, bool force = false);
@@ -18,7 +18,11 @@ class ProgressLine {
   void Finish();
 
  private:
+  void Wipe();
+
   bool enabled_;
+  bool escapes_;  // else the line is wiped with blanks
+  size_t width_ = 0;
   bool shown_ = false;
   std::chrono::steady_clock::time_point last_{};
 };

@@ -1,19 +1,18 @@
 #include "atomic_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform.h"
+
 namespace acctsort::core {
 namespace fs = std::filesystem;
 
 std::FILE* CreateExclusive(const fs::path& path) {
-  // "x": fail if the name exists, without following a link there (C11 exclusive mode).
-  return std::fopen(path.string().c_str(), "wbx");
+  return platform::CreateExclusive(path, /*readable=*/false);
 }
 
 TempFile::TempFile(const fs::path& folder) {
@@ -24,7 +23,7 @@ TempFile::TempFile(const fs::path& folder) {
                   static_cast<unsigned long long>(random()));
     fs::path candidate = folder / name;
     // Readable too, so that the text can be copied in through shared mappings.
-    if (std::FILE* f = std::fopen(candidate.string().c_str(), "w+bx")) {
+    if (std::FILE* f = platform::CreateExclusive(candidate, /*readable=*/true)) {
       path_ = std::move(candidate);
       stream_ = f;
       return;
@@ -32,7 +31,7 @@ TempFile::TempFile(const fs::path& folder) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(candidate, ec))) break;  // not a name clash
   }
-  throw std::runtime_error(folder.string() +
+  throw std::runtime_error(platform::Utf8FromPath(folder) +
                            ": cannot create a file there: " + std::strerror(errno));
 }
 
@@ -47,21 +46,22 @@ TempFile::~TempFile() {
 void TempFile::Close() {
   if (!stream_) return;
   const bool bad = std::fflush(stream_) != 0 || std::ferror(stream_) ||
-                   (sync_ && ::fsync(::fileno(stream_)) != 0);
+                   (sync_ && !platform::SyncToDisk(stream_));
   const int err = errno;
   const bool close_failed = std::fclose(stream_) != 0;
   stream_ = nullptr;
   if (bad || close_failed)
-    throw std::runtime_error(path_.string() + ": write failed: " + std::strerror(err));
+    throw std::runtime_error(platform::Utf8FromPath(path_) +
+                             ": write failed: " + std::strerror(err));
 }
 
 void TempFile::RenameOnto(const fs::path& target) {
   Close();
   std::error_code ec;
   if (fs::is_directory(fs::symlink_status(target, ec)))
-    throw std::runtime_error(target.string() + ": is a folder");
-  fs::rename(path_, target, ec);
-  if (ec) throw std::runtime_error(target.string() + ": " + ec.message());
+    throw std::runtime_error(platform::Utf8FromPath(target) + ": is a folder");
+  platform::RenameReplacing(path_, target, ec);
+  if (ec) throw std::runtime_error(platform::Utf8FromPath(target) + ": " + ec.message());
   renamed_ = true;
 }
 

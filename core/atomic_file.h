@@ -1,6 +1,6 @@
 // Files that appear whole or not at all: the text goes to a temporary file in the target's
 // folder, which is then renamed onto the target. A rename replaces a link at the target
-// instead of writing through it.
+// instead of writing through it. Paths made from text come from platform::PathFromUtf8.
 #pragma once
 
 #include <cstdio>

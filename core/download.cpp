@@ -10,25 +10,20 @@
 #include <stdexcept>
 #include <system_error>
 
-#ifdef __linux__
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include "atomic_file.h"
 #include "csv_export.h"
 #include "parallel.h"
+#include "platform.h"
 
 namespace acctsort::core {
 namespace fs = std::filesystem;
 
 std::string DefaultOutputDir() {
-#ifdef _WIN32
-  return "c:\\temp";
-#else
-  return "/tmp";
-#endif
+  const std::string dir = platform::DefaultOutputDir();
+  // A fresh Windows has no c:\temp. When it cannot be made, writing there says why.
+  std::error_code ec;
+  fs::create_directories(platform::PathFromUtf8(dir), ec);
+  return dir;
 }
 
 namespace {
@@ -41,73 +36,25 @@ constexpr size_t kFlushBytes = 4 << 20;  // a slice of long rows is written out 
   throw std::runtime_error(std::string("write failed: ") + std::strerror(err));
 }
 
-#ifdef __linux__
 // With many workers one thread's writes into the file would hold the others up: each copies
-// its text into the file itself, through a mapping of just that stretch, unmapped at once so
-// the text stays out of the process's memory. The blocks are reserved ahead, so a full disk
-// is an error of the reservation and not a fault while copying.
+// its text into the file itself, through a mapping of just that stretch (where the system
+// offers that), so the text stays out of the process's memory.
 class MappedStretches {
  public:
-  // Nothing is reserved unless the file (empty) can be reserved and mapped; Usable says.
-  explicit MappedStretches(std::FILE* out) {
-    if (std::fflush(out) != 0) return;
-    fd_ = ::fileno(out);
-    if (fd_ < 0 || ::lseek(fd_, 0, SEEK_END) != 0) return;
-    if (::fallocate(fd_, 0, 0, 1) != 0) {
-      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) WriteFailed(errno);
-      return;
-    }
-    void* page = ::mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (page == MAP_FAILED) {
-      if (::ftruncate(fd_, 0) != 0) WriteFailed(errno);
-      return;
-    }
-    ::munmap(page, 1);
-    reserved_ = 1;
+  explicit MappedStretches(std::FILE* out) : file_(out) {
+    if (file_.StartError() != 0) WriteFailed(file_.StartError());
   }
-  bool Usable() const { return reserved_ > 0; }
-
-  // Makes the file at least `end` bytes long; called by one thread at a time.
-  void Reserve(uint64_t end) {
-    if (end <= reserved_) return;
-    // Ahead by a step, or just what is needed when the disk has no more.
-    uint64_t more = std::max<uint64_t>(end - reserved_, kStep);
-    if (!Allocate(more)) {
-      const int err = errno;
-      more = end - reserved_;
-      if (!Allocate(more)) WriteFailed(more == 0 ? err : errno);
-    }
-    reserved_ += more;
-  }
-
-  // Copies `bytes` to `at` in a reserved stretch; any number of threads at once.
-  void Copy(uint64_t at, std::string_view bytes) const {
-    if (bytes.empty()) return;
-    static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-    const uint64_t from = at / page * page;
-    const size_t size = static_cast<size_t>(at + bytes.size() - from);
-    void* map =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(from));
-    if (map == MAP_FAILED) WriteFailed(errno);
-    std::memcpy(static_cast<char*>(map) + (at - from), bytes.data(), bytes.size());
-    if (::munmap(map, size) != 0) WriteFailed(errno);
-  }
-
-  // Cuts the reservation back to the text's length.
-  void Finish(uint64_t size) const {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) WriteFailed(errno);
-  }
+  bool Usable() const { return file_.Usable(); }
+  void Reserve(uint64_t end) { Check(file_.Reserve(end)); }
+  void Copy(uint64_t at, std::string_view bytes) const { Check(file_.Copy(at, bytes)); }
+  void Finish(uint64_t size) const { Check(file_.Finish(size)); }
 
  private:
-  bool Allocate(uint64_t more) const {
-    return ::fallocate(fd_, 0, static_cast<off_t>(reserved_), static_cast<off_t>(more)) == 0;
+  static void Check(int err) {
+    if (err != 0) WriteFailed(err);
   }
-
-  static constexpr uint64_t kStep = 8 << 20;
-  int fd_ = -1;
-  uint64_t reserved_ = 0;
+  platform::MappedStretches file_;
 };
-#endif
 
 // Slices are formatted side by side and go into the file in their order: slice i's bytes
 // take their place once slice i - 1's are placed, and meanwhile the next workers format
@@ -124,15 +71,9 @@ class OrderedWrite {
   size_t Slices() const { return slices_; }
   int32_t RowsDone() const { return done_.load(); }
 
-#ifdef __linux__
   // From here on the text is copied into the file in stretches rather than written.
-  void CopyInto(MappedStretches* stretches) {
-    stretches_ = stretches;
-  }
-  uint64_t Size() const {
-    return size_;
-  }
-#endif
+  void CopyInto(MappedStretches* stretches) { stretches_ = stretches; }
+  uint64_t Size() const { return size_; }
 
   // One worker: takes slices until none is left.
   void Work() {
@@ -172,9 +113,7 @@ class OrderedWrite {
     const std::string_view bytes = text.View();
     const uint64_t at = size_;
     size_ += bytes.size();
-#ifdef __linux__
     if (stretches_) stretches_->Reserve(size_);
-#endif
     const bool copy = stretches_ != nullptr;
     if (!copy && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
       WriteFailed(errno);
@@ -185,9 +124,7 @@ class OrderedWrite {
       }
       changed_.notify_all();
     }
-#ifdef __linux__
     if (copy) stretches_->Copy(at, bytes);
-#endif
     text.Clear();
     return true;
   }
@@ -197,11 +134,7 @@ class OrderedWrite {
   std::FILE* const out_;
   const int32_t rows_;
   const size_t slices_;
-#ifdef __linux__
   MappedStretches* stretches_ = nullptr;
-#else
-  void* const stretches_ = nullptr;
-#endif
   std::atomic<size_t> next_{0};
   std::atomic<int32_t> done_{0};
   std::mutex mutex_;
@@ -222,14 +155,14 @@ void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* ou
   if (table.RowCount() == 0 || table.ColCount() == 0) return;
   OrderedWrite write(table, delimiter, out);
   const unsigned workers = threads::WorkerCount(0, write.Slices());
-#ifdef __linux__
   std::optional<MappedStretches> stretches;
   if (workers >= kCopyingWorkers) {
     stretches.emplace(out);
     if (stretches->Usable()) write.CopyInto(&*stretches);
   }
-#endif
-  const auto work = [&] { threads::ParallelFor(workers, workers, [&](size_t, size_t) { write.Work(); }); };
+  const auto work = [&] {
+    threads::ParallelFor(workers, workers, [&](size_t, size_t) { write.Work(); });
+  };
   if (hooks.pump || hooks.progress) {
     threads::RunPumping(work, [&] {
       if (hooks.pump) hooks.pump();
@@ -238,9 +171,7 @@ void WriteTableCsvParallel(const CellTable& table, char delimiter, std::FILE* ou
   } else {
     work();
   }
-#ifdef __linux__
   if (stretches && stretches->Usable()) stretches->Finish(write.Size());
-#endif
   if (hooks.progress) hooks.progress(table.RowCount(), table.RowCount());
 }
 
@@ -264,17 +195,18 @@ DownloadResult DownloadTable(const CellTable& table, const std::string& dir,
                              const WriteHooks& hooks) {
   DownloadResult result;
   std::error_code ec;
-  const fs::path folder(dir);
+  const fs::path folder = platform::PathFromUtf8(dir);
   if (!fs::is_directory(folder, ec)) {
     result.error = dir + ": no such folder";
     return result;
   }
   for (int k = 1; k <= kMaxListNumber; ++k) {
-    const fs::path name = folder / ("list" + std::to_string(k) + ".csv");
+    const std::string name_text = platform::JoinPath(dir, "list" + std::to_string(k) + ".csv");
+    const fs::path name = platform::PathFromUtf8(name_text);
     std::FILE* claim = CreateExclusive(name);
     if (!claim) {
       if (fs::exists(fs::symlink_status(name, ec))) continue;  // taken by a file, folder, link
-      result.error = name.string() + ": cannot create it";
+      result.error = name_text + ": cannot create it";
       return result;
     }
     std::fclose(claim);
@@ -286,7 +218,7 @@ DownloadResult DownloadTable(const CellTable& table, const std::string& dir,
       return result;
     }
     result.ok = true;
-    result.path = name.string();
+    result.path = name_text;
     return result;
   }
   result.error = dir + ": list1.csv to list10000.csv are all taken";
@@ -297,7 +229,8 @@ DownloadResult SaveTableAtomically(const CellTable& table, const std::string& pa
                                    const WriteHooks& hooks) {
   DownloadResult result;
   try {
-    WriteInto(table, FolderOf(path), path, hooks);
+    const fs::path target = platform::PathFromUtf8(path);
+    WriteInto(table, FolderOf(target), target, hooks);
     result.ok = true;
     result.path = path;
   } catch (const std::exception& e) {

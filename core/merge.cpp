@@ -9,6 +9,7 @@
 #include "atomic_file.h"
 #include "cleaning.h"
 #include "parallel.h"
+#include "platform.h"
 
 namespace acctsort::core {
 namespace fs = std::filesystem;
@@ -90,7 +91,7 @@ class MergeTarget {
       if (!lines_) return;
       if (!lines.empty() &&
           std::fwrite(lines.data(), 1, lines.size(), lines_->Stream()) != lines.size()) {
-        Fail(lines_->Path().string() + ": write failed");
+        Fail(platform::Utf8FromPath(lines_->Path()) + ": write failed");
         lines_.reset();
       }
     }
@@ -133,7 +134,7 @@ MergeResult MergeFiles(std::span<const std::string> source_files, const std::str
     return result;
   }
   result.files.resize(source_files.size());
-  MergeTarget target{fs::path(target_file)};
+  MergeTarget target{platform::PathFromUtf8(target_file)};
   observer.Pump();
 
   const unsigned threads = threads::WorkerCount(options.threads, source_files.size());
@@ -170,14 +171,7 @@ MergeResult MergeFiles(std::span<const std::string> source_files, const std::str
 }
 
 std::string MergeTargetIn(const std::string& dir) {
-#ifdef _WIN32
-  constexpr char kSeparator = '\\';
-#else
-  constexpr char kSeparator = '/';
-#endif
-  std::string path = dir;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += kSeparator;
-  return path + std::string(kMergeFileName);
+  return platform::JoinPath(dir, kMergeFileName);
 }
 
 std::string MergeMessage(MergeOutcome outcome, const std::string& target) {

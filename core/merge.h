@@ -42,8 +42,7 @@ MergeResult MergeFiles(std::span<const std::string> source_files, const std::str
                        FileObserver& observer, const MergeOptions& options = {});
 
 inline constexpr std::string_view kMergeFileName = "mergefile.txt";
-// The merge's target in folder `dir`: DIR/mergefile.txt, with the system's folder separator
-// unless `dir` ends in one.
+// The merge's target in folder `dir`: DIR/mergefile.txt, joined as platform::JoinPath joins.
 std::string MergeTargetIn(const std::string& dir);
 
 // The window's message for an outcome; `target` is the path named on success.

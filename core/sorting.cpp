@@ -14,6 +14,7 @@
 
 #include "collation_keys.h"
 #include "parallel.h"
+#include "platform.h"
 
 namespace acctsort::core {
 namespace {
@@ -359,8 +360,10 @@ std::string CollationLocale() {
       break;
     }
   }
+  // Where no variable says: the user's locale as the system keeps it (Windows), else ICU's.
+  if (name.empty()) name = platform::UserLocale();
   if (name.empty()) {
-    name = uloc_getDefault();  // the system's choice where no variable says (Windows)
+    name = uloc_getDefault();
     if (name == "en_US_POSIX") return "";
   }
   name = name.substr(0, name.find_first_of(".@"));

@@ -24,8 +24,9 @@ std::optional<int32_t> CheckSortField(std::string_view text, int32_t data_column
 // the table.
 void ZeroFillColumn(CellTable& table, int32_t column);
 
-// The locale whose collation the sort uses: LC_ALL, else LC_COLLATE, else LANG, as an ICU
-// locale name ("de_DE.UTF-8" -> "de_DE"; "C", "POSIX" and unset -> the root collation "").
+// The locale whose collation the sort uses: LC_ALL, else LC_COLLATE, else LANG, else the
+// user's locale on Windows, as an ICU locale name ("de_DE.UTF-8" -> "de_DE"; "C", "POSIX" and
+// unset -> the root collation "").
 std::string CollationLocale();
 
 struct SortOptions {

@@ -6,15 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include <unistd.h>
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "platform.h"
 
 namespace acctsort::threads {
 
@@ -57,7 +49,7 @@ class Pool {
   }
 
   void Push(Task task) {
-    if (::getpid() != pid_) StartAgainAfterFork();
+    if (platform::ProcessId() != pid_) StartAgainAfterFork();
     if (threads_.empty()) {  // no worker at all: the task runs here and now
       Execute(task);
       return;
@@ -118,7 +110,7 @@ class Pool {
 
   // The workers that can be had: a system out of threads or memory may give fewer, or none.
   void Start() {
-    pid_ = ::getpid();
+    pid_ = platform::ProcessId();
     running_ = 0;
     lent_ = 0;
     reserved_ = 0;
@@ -182,38 +174,20 @@ class Pool {
   size_t lent_ = 0;      // threads waiting idle (IdleWait)
   size_t reserved_ = 0;  // threads of their own running (OwnThread)
   std::vector<std::thread> threads_;
-  pid_t pid_ = 0;
+  int pid_ = 0;
 };
 
 }  // namespace
 
-namespace {
-
-// The CPUs this process may run on: under taskset or a container's CPU set that is fewer than
-// the machine has, and more threads than that would only take turns.
-unsigned UsableCpus() {
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-#endif
-  return std::thread::hardware_concurrency();
-}
-
-}  // namespace
-
 unsigned ThreadBudget() {
-  static const unsigned budget = std::max(1u, UsableCpus());
+  // Under taskset or a container's CPU set that is fewer than the machine has, and more
+  // threads than that would only take turns.
+  static const unsigned budget = std::max(1u, platform::UsableCpus());
   return budget;
 }
 
 void GiveBackFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
+  platform::GiveBackFreedMemory();
 }
 
 unsigned WorkerCount(unsigned wanted, size_t jobs) {

@@ -5,7 +5,7 @@
 #   tools/check_layers.sh [SOURCE_DIR]
 set -u
 cd "${1:-$(dirname "$0")/..}" || exit 2
-declare -A floor=([cells]=1 [threads]=1 [workbook]=2 [toolkit]=2 [core]=3 [grids]=3 [cli]=4
+declare -A floor=([platform]=0 [cells]=1 [threads]=1 [workbook]=2 [toolkit]=2 [core]=3 [grids]=3 [cli]=4
   [app]=4 [gallery]=4)
 declare -A home  # header name -> its folder
 for dir in "${!floor[@]}"; do

@@ -2,6 +2,7 @@
 #include <QWindow>
 #include <filesystem>
 
+#include "platform.h"
 #include "tables.h"
 #include "window_fixture.h"
 
@@ -143,9 +144,9 @@ TEST_F(CommandTest, AFailedSortSaysSoAndKeepsTheRows) {
   Open({CsvText("a.csv", "Key;Name\r\nb;2\r\na;1\r\n")});
   form->ButtonImp->click();
   const std::string saved = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "";
-  ::setenv("LC_ALL", std::string(300, 'x').c_str(), 1);
+  platform::SetEnvironment("LC_ALL", std::string(300, 'x').c_str());
   form->ButtonSort->click();
-  ::setenv("LC_ALL", saved.c_str(), 1);
+  platform::SetEnvironment("LC_ALL", saved.c_str());
   EXPECT_EQ(TakeMessages(),
             std::vector<std::string>{
                 "The table could not be sorted: collation: U_ILLEGAL_ARGUMENT_ERROR"});

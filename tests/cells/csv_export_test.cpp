@@ -23,9 +23,11 @@ std::string Export(const CellTable& t) {
   const auto path = std::filesystem::temp_directory_path() /
                     (std::string("acctsort_csv_export_") + test->name() + ".csv");
   SaveTableToCsvFile(t, path.string(), ';');
-  std::ifstream in(path, std::ios::binary);
   std::stringstream s;
-  s << in.rdbuf();
+  {
+    std::ifstream in(path, std::ios::binary);
+    s << in.rdbuf();
+  }  // closed first: Windows removes no file that is still open
   std::filesystem::remove(path);
   return s.str();
 }

@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <random>
-
-#ifdef __unix__
-#include <sys/resource.h>
-#endif
+#include <vector>
 
 #include "csv_export.h"
+#include "platform.h"
 #include "temp_dir.h"
+#include "test_platform.h"
 
 namespace acctsort::core {
 namespace {
@@ -59,12 +58,33 @@ TEST(Download, NameSearchFillsGapsAndSkipsAnythingTaken) {
 
   TempDir other;
   fs::create_directory(other / "list1.csv");
-  fs::create_symlink(other / "nowhere", other / "list2.csv");  // a dangling link is taken too
+  // A dangling link is taken too (where links can be made: wine makes none).
+  std::error_code no_links;
+  fs::create_symlink(other / "nowhere", other / "list2.csv", no_links);
   r = DownloadTable(CellTable(), other.Path().string());
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.path, other / "list3.csv");
+  EXPECT_EQ(r.path, other / (no_links ? "list2.csv" : "list3.csv"));
   EXPECT_EQ(fs::file_size(r.path), 0u);  // an empty grid is an empty file
   EXPECT_FALSE(fs::exists(other / "nowhere"));
+}
+
+// Folder and file names are UTF-8 text, beyond ASCII too: the names on disk are the ones given.
+TEST(Download, FolderAndFileNamesBeyondAscii) {
+  TempDir dir;
+  const std::string folder = platform::JoinPath(dir.Path().string(), "out-jürgen-Ωμέγα");
+  fs::create_directory(platform::PathFromUtf8(folder));
+  const DownloadResult r = DownloadTable(Small(), folder);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.path, platform::JoinPath(folder, "list1.csv"));
+  const std::string saved = platform::JoinPath(folder, "mü.csv");
+  ASSERT_TRUE(SaveTableAtomically(Small(), saved).ok);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+    names.push_back(platform::Utf8FromPath(fs::relative(entry.path(), dir.Path())));
+  std::sort(names.begin(), names.end());
+  const std::string inside = platform::JoinPath("out-jürgen-Ωμέγα", "");
+  EXPECT_EQ(names, (std::vector<std::string>{"out-jürgen-Ωμέγα", inside + "list1.csv",
+                                             inside + "mü.csv"}));
 }
 
 TEST(Download, FailuresLeaveNoFile) {
@@ -165,7 +185,6 @@ TEST(Download, ParallelWriterKeepsOrderAndReportsProgress) {
   EXPECT_EQ(last_total, t.RowCount());
 }
 
-#ifdef __unix__
 // A write that fails half way (here: past the file size limit) leaves the old file as it was,
 // no temporary file and no new listN.csv: a table of one slice, written by one thread, and
 // one of many slices, which several threads copy into the file (where there are the cores).
@@ -173,7 +192,7 @@ TEST(Download, FailedWriteKeepsTheOldFile) {
   struct Case {
     int32_t rows;
     size_t cell;
-    rlim_t limit;
+    uint64_t limit;
   } cases[] = {{4000, 100, 256 * 1024}, {70000, 300, 12 << 20}};
   for (const Case& c : cases) {
     CellTable t;
@@ -182,16 +201,13 @@ TEST(Download, FailedWriteKeepsTheOldFile) {
     for (int32_t r = 0; r < t.RowCount(); ++r) t.SetCell(1, r, std::string(c.cell, 'a'));
     TempDir dir;
     WriteFile(dir / "out.csv", "old content");
-    rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    rlimit limit = old_limit;
-    limit.rlim_cur = c.limit;
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const DownloadResult saved = SaveTableAtomically(t, dir / "out.csv");
-    const DownloadResult downloaded = DownloadTable(t, dir.Path().string());
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    DownloadResult saved, downloaded;
+    {
+      const testing::FileSizeLimit limit(c.limit);
+      if (!limit.Active()) GTEST_SKIP() << "no limit on the size of files here";
+      saved = SaveTableAtomically(t, dir / "out.csv");
+      downloaded = DownloadTable(t, dir.Path().string());
+    }
     EXPECT_FALSE(saved.ok) << c.rows;
     EXPECT_EQ(saved.error, std::string("write failed: ") + std::strerror(EFBIG));
     EXPECT_FALSE(downloaded.ok);
@@ -200,7 +216,6 @@ TEST(Download, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(Entries(dir.Path()), 1u);
   }
 }
-#endif
 
 }  // namespace
 }  // namespace acctsort::core

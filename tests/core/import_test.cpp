@@ -1,9 +1,6 @@
 #include "import.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -11,6 +8,7 @@
 #include "fake_workbook.h"
 #include "tables.h"
 #include "temp_dir.h"
+#include "test_platform.h"
 
 namespace acctsort::core {
 namespace {
@@ -288,14 +286,6 @@ TEST(Import, ManyFilesOnThreadsKeepSelectionOrder) {
   EXPECT_TRUE(TablesEqual(many.result.table, one.result.table));
 }
 
-// The address space this process has mapped, in bytes.
-[[maybe_unused]] uint64_t MappedBytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
-  return 0;
-}
-
 // Running out of memory anywhere inside a reader, its worker threads included, fails that
 // file only: the import goes on and the process lives. Tried under a range of memory limits,
 // so that the shortage strikes at different places.
@@ -303,6 +293,24 @@ TEST(Import, OutOfMemoryWhileReadingFailsTheFileOnly) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs its own address space";
 #else
+  if (const std::string child = testing::ChildArgument(); !child.empty()) {
+    // This test again in a process of its own: the folder, and the memory it may have.
+    const size_t space = child.find(' ');
+    const std::string folder = child.substr(space + 1);
+    if (!testing::LimitMemory(std::stoull(child.substr(0, space)))) std::_Exit(5);
+    try {
+      FileObserver quiet;
+      const std::vector<std::string> paths{folder + "/big.csv", folder + "/small.csv"};
+      const ImportedTable imported = ImportFiles(paths, quiet);
+      const bool big_told = imported.files[0].ok || !imported.files[0].reason.empty();
+      std::_Exit(big_told && imported.files[1].ok ? 0 : 3);
+    } catch (const std::bad_alloc&) {
+      std::_Exit(0);  // too little left to place even the small file: an orderly failure
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      std::_Exit(4);
+    }
+  }
   testing::TempDir dir;
   {
     std::ofstream big(dir / "big.csv", std::ios::binary);
@@ -310,31 +318,13 @@ TEST(Import, OutOfMemoryWhileReadingFailsTheFileOnly) {
     for (size_t size = 0; size < (48u << 20); size += line.size()) big << line;
   }
   testing::WriteFile(dir / "small.csv", "h\nv\n");
-  const std::vector<std::string> paths{dir / "big.csv", dir / "small.csv"};
   for (uint64_t extra = 64u << 20; extra <= (640u << 20); extra += 48u << 20) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const rlimit limit{MappedBytes() + extra, RLIM_INFINITY};
-      ::setrlimit(RLIMIT_AS, &limit);
-      try {
-        FileObserver quiet;
-        const ImportedTable imported = ImportFiles(paths, quiet);
-        const bool big_told = imported.files[0].ok || !imported.files[0].reason.empty();
-        ::_exit(big_told && imported.files[1].ok ? 0 : 3);
-      } catch (const std::bad_alloc&) {
-        ::_exit(0);  // too little left to place even the small file: an orderly failure
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        ::_exit(4);
-      }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status)) << "limit +" << (extra >> 20) << " MiB: signal "
-                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    if (WIFEXITED(status)) {
-      EXPECT_EQ(WEXITSTATUS(status), 0) << (extra >> 20);
+    const testing::ChildEnd end =
+        testing::RunChild(std::to_string(extra) + " " + dir.Path().string());
+    if (end.exited && end.status == 5) GTEST_SKIP() << "no memory limit can be set here";
+    EXPECT_TRUE(end.exited) << "limit +" << (extra >> 20) << " MiB: signal " << end.status;
+    if (end.exited) {
+      EXPECT_EQ(end.status, 0) << (extra >> 20);
     }
   }
 #endif

@@ -1,14 +1,13 @@
 #include "merge.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "fake_workbook.h"
+#include "platform.h"
 #include "temp_dir.h"
+#include "test_platform.h"
 
 namespace acctsort::core {
 namespace {
@@ -175,7 +174,9 @@ TEST(Merge, MissingFolderStillReadsEveryWorkbook) {
 TEST(Merge, ReplacesALinkAtTheTargetInsteadOfFollowingIt) {
   TempDir dir;
   WriteFile(dir / "victim", "untouched");
-  fs::create_symlink(dir / "victim", dir / "m.txt");
+  std::error_code no_links;
+  fs::create_symlink(dir / "victim", dir / "m.txt", no_links);
+  if (no_links) GTEST_SKIP() << "no links here: " << no_links.message();
   std::map<std::string, FakeBook> books{{"a", FakeBook{{{"1"}}}}, {"b", FakeBook{{{"2"}}}}};
   const Merged m = MergeBooks(books, {"a", "b"}, dir / "m.txt");
   EXPECT_EQ(m.result.outcome, MergeOutcome::kSuccess);
@@ -195,7 +196,7 @@ class DiesAt : public FileObserver {
 
  private:
   void Tick() {
-    if (++calls_ == n_) ::kill(::getpid(), SIGKILL);
+    if (++calls_ == n_) testing::KillThisProcess();
   }
   int n_;
   int calls_ = 0;
@@ -203,39 +204,34 @@ class DiesAt : public FileObserver {
 
 // Killed at any moment, the merge leaves the target as it was or holding every workbook.
 TEST(Merge, TargetIsTheOldOneOrCompleteWhereverTheMergeDies) {
-  TempDir dir;
   std::map<std::string, FakeBook> books{
       {"a", NumberedBook(300, 4, "a")}, {"b", NumberedBook(200, 4, "b")}, {"c", FakeBook{{{"3"}}}}};
   const std::vector<std::string> paths{"a", "missing", "b", "c"};
   MergeOptions options;
   options.create_application = testing::FakeFactory(books);
+  if (const std::string child = testing::ChildArgument(); !child.empty()) {
+    // This test again in a process of its own: the call to die at, and the target.
+    const size_t space = child.find(' ');
+    DiesAt dies(std::stoi(child.substr(0, space)));
+    MergeFiles(paths, child.substr(space + 1), dies, options);
+    std::_Exit(0);
+  }
+  TempDir dir;
   DiesAt never(0);
   MergeFiles(paths, dir / "complete.txt", never, options);
   const std::string complete = ReadFile(dir / "complete.txt");
+  int old = 0, whole = 0;
   for (int n = 1; n <= 40; ++n) {
     WriteFile(dir / "m.txt", "old");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      DiesAt dies(n);
-      MergeFiles(paths, dir / "m.txt", dies, options);
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    testing::RunChild(std::to_string(n) + " " + (dir / "m.txt"));
     const std::string seen = ReadFile(dir / "m.txt");
     EXPECT_TRUE(seen == "old" || seen == complete) << "killed at call " << n << ": " << seen;
+    old += seen == "old";
+    whole += seen == complete;
   }
-}
-
-// Bytes this process has written so far (through any system call).
-uint64_t BytesWritten() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  uint64_t value = 0;
-  while (io >> key >> value)
-    if (key == "wchar:") return value;
-  return 0;
+  // The children died early and late, so both ends were seen.
+  EXPECT_GT(old, 0);
+  EXPECT_GT(whole, 0);
 }
 
 // Each workbook's lines are written once, not the whole target again after every workbook.
@@ -251,11 +247,25 @@ TEST(Merge, WritesEachLineOnce) {
   MergeOptions options;
   options.create_application = testing::FakeFactory(books);
   FileObserver quiet;
-  const uint64_t before = BytesWritten();
+  const uint64_t before = testing::BytesWritten();
   MergeFiles(paths, dir / "m.txt", quiet, options);
-  const uint64_t written = BytesWritten() - before;
+  const uint64_t written = testing::BytesWritten() - before;
+  if (written == 0) GTEST_SKIP() << "this system does not count the bytes a process writes";
   const uint64_t size = fs::file_size(dir / "m.txt");
   EXPECT_LT(written, 2 * size) << written << " bytes written for " << size;
+}
+
+// A target named beyond ASCII is written under that name.
+TEST(Merge, TargetNameBeyondAscii) {
+  TempDir dir;
+  std::map<std::string, FakeBook> books{{"a", FakeBook{{{"1"}}}}, {"b", FakeBook{{{"2"}}}}};
+  const Merged m =
+      MergeBooks(books, {"a", "b"}, platform::JoinPath(dir.Path().string(), "mü-東京.txt"));
+  EXPECT_EQ(m.result.outcome, MergeOutcome::kSuccess);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    names.push_back(platform::Utf8FromPath(entry.path().filename()));
+  EXPECT_EQ(names, std::vector<std::string>{"mü-東京.txt"});
 }
 
 TEST(Merge, RowCapOfTwoMillion) {

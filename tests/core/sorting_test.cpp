@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform.h"
 #include "tables.h"
 
 namespace acctsort::core {
@@ -146,13 +147,7 @@ TEST(Sort, GermanCollationAndAccents) {
 }
 
 TEST(Sort, LocaleFromTheEnvironment) {
-  auto set = [](const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value ? value : "");
-#else
-    value ? setenv(name, value, 1) : unsetenv(name);
-#endif
-  };
+  const auto set = platform::SetEnvironment;
   set("LC_ALL", "de_DE.UTF-8");
   EXPECT_EQ(CollationLocale(), "de_DE");
   set("LC_ALL", nullptr);
@@ -161,6 +156,12 @@ TEST(Sort, LocaleFromTheEnvironment) {
   set("LC_COLLATE", nullptr);
   set("LANG", "C.UTF-8");
   EXPECT_EQ(CollationLocale(), "");
+  // None set: the user's locale where the system keeps one apart (Windows: "de-DE" as de_DE).
+  set("LANG", nullptr);
+  if (const std::string user = platform::UserLocale(); !user.empty()) {
+    EXPECT_EQ(CollationLocale(), user);
+  }
+  set("LANG", "C.UTF-8");
   set("LC_ALL", "C.UTF-8");
 }
 

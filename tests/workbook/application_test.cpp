@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/stat.h>  // mkfifo
-#endif
-
 #include <atomic>
 
 #include "parallel.h"
 #include "sheet_helpers.h"
+#include "test_platform.h"
 
 namespace acctsort::workbook {
 namespace {
@@ -129,11 +126,7 @@ TEST_P(BadInputs, RaiseWorkbookError) {
   if (in.bytes == "<dir>") {
     std::filesystem::create_directory(path);
   } else if (in.bytes == "<fifo>") {
-#ifdef _WIN32
-    GTEST_SKIP() << "no FIFOs here";
-#else
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-#endif
+    if (!acctsort::testing::MakeFifo(path)) GTEST_SKIP() << "no FIFOs among the files here";
   } else if (in.bytes != "<missing>") {
     dir.Write(in.file, in.bytes);
   }

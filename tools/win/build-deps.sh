@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries acctsort links (libzip, expat, ISA-L, ICU, GoogleTest) for 64-bit
+# Cross-builds the libraries acctsort links (libzip, expat, ISA-L, ICU, Nettle, GoogleTest) for 64-bit
 # Windows from Debian's own source packages, as static archives with pkg-config files.
 #   tools/win/build-deps.sh [PREFIX [JOBS]]    (PREFIX: build-win/deps, JOBS: 2)
 # Skips the work when PREFIX was built by this same script. zlib is Debian's libz-mingw-w64-dev.
@@ -14,7 +14,7 @@ toolchain=$here/toolchain.cmake
 stamp=$prefix/.built-by
 cross=x86_64-w64-mingw32 mingw=/usr/x86_64-w64-mingw32
 
-script_sum=$(sha256sum "$0" "$toolchain" | sha256sum | cut -c1-16)
+script_sum=$(cat "$0" "$toolchain" | sha256sum | cut -c1-16)
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$script_sum" ]; then
   echo "build-deps: $prefix is up to date" >&2
   exit 0
@@ -32,7 +32,7 @@ step() {
 
 fetch_sources() {
   cd "$work/src"
-  for pkg in libzip libisal icu expat; do
+  for pkg in libzip libisal icu expat nettle; do
     apt-get source -qq --download-only "$pkg" >"$work/fetch-$pkg.log" 2>&1 && continue
     # The index can name a revision the archive no longer carries: take the newest that is.
     local ok=0
@@ -43,7 +43,7 @@ fetch_sources() {
   done
   # Unpacked with Debian's patches applied.
   for dsc in *.dsc; do dpkg-source -x "$dsc" >>"$work/unpack.log" 2>&1; done
-  ls -d libzip-*/ libisal-*/ icu-*/ expat-*/ >/dev/null
+  ls -d libzip-*/ libisal-*/ icu-*/ expat-*/ nettle-*/ >/dev/null
   cd "$root"
 }
 
@@ -142,6 +142,23 @@ icu() {
     grep -q -- '-lsicuin' "$prefix/lib/pkgconfig/icu-i18n.pc"
 }
 
+nettle() {
+  # Its ciphers and hashes only: the public-key half needs GMP, which nothing here uses.
+  local build=$work/build-nettle
+  mkdir -p "$build"
+  # The library alone, in C (its assembly needs m4); Debian's patches touch configure.ac, which
+  # make would otherwise regenerate with autoconf.
+  (cd "$build" &&
+    "$(src_of nettle)configure" --host=$cross CC=$cross-gcc-posix --prefix="$prefix" \
+      --libdir="$prefix/lib" --enable-static --disable-shared --disable-public-key \
+      --disable-assembler --disable-documentation --disable-openssl \
+      >"$work/nettle-configure.log" 2>&1
+    make -j "$jobs" AUTOCONF=: AUTOHEADER=: libnettle.a >"$work/nettle-build.log" 2>&1
+    make AUTOCONF=: AUTOHEADER=: install-headers install-static install-pkgconfig \
+      >"$work/nettle-install.log" 2>&1)
+  test -f "$prefix/lib/pkgconfig/nettle.pc"
+}
+
 gtest() {
   cmake_dep gtest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
 }
@@ -151,6 +168,7 @@ step libzip
 step expat
 step isal
 step icu
+step nettle
 step gtest
 rm -rf "$work"
 echo "$script_sum" >"$stamp"

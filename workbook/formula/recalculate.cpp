@@ -5,6 +5,7 @@
 
 #include "formula/book.h"
 #include "formula/parser.h"
+#include "platform.h"
 #include "xlsx_sheet.h"
 
 namespace acctsort::workbook {
@@ -12,10 +13,8 @@ namespace {
 
 // The time of reading as a serial of the workbook's date system, in local time.
 double NowSerial(bool date1904) {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const double seconds = static_cast<double>(t) + static_cast<double>(local.tm_gmtoff);
+  const int64_t t = static_cast<int64_t>(std::time(nullptr));
+  const double seconds = static_cast<double>(t + platform::LocalTimeOffset(t));
   return seconds / 86400.0 + 25569.0 - (date1904 ? 1462.0 : 0.0);
 }
 
