@@ -6,14 +6,18 @@
 // macro and dialog sheets are passed over.
 #include "xls_reader.h"
 
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "biff_records.h"
 #include "binary_read.h"
 #include "compound_file.h"
+#include "ooxml_decrypt.h"
 #include "workbook.h"
 #include "xls_decrypt.h"
 #include "xls_sheet.h"
+#include "xlsx_reader.h"
 
 namespace acctsort::workbook {
 namespace {
@@ -181,7 +185,7 @@ void ReadXls(FileBytes bytes, SheetData& sheet) {
   try {
     if (all.size() < 8) throw WorkbookError(file, "damaged .xls file: too short");
     if (CompoundFile::HasSignature(all)) {
-      std::string stream;
+      std::string stream, package;
       {
         const CompoundFile container(all, file);
         // Files for both Excel 5 and Excel 97 hold both streams: the later one is read.
@@ -190,11 +194,19 @@ void ReadXls(FileBytes bytes, SheetData& sheet) {
                                                            : nullptr;
         // An encrypted .xlsx or .xlsb is a compound file holding the package encrypted.
         if (!name && container.HasStream("EncryptedPackage"))
-          throw WorkbookError(file, "the workbook is password protected");
-        if (!name) throw WorkbookError(file, "damaged .xls file: no Workbook or Book stream");
-        stream = container.ReadStream(name);
+          package = DecryptPackage(container, file);
+        else if (!name)
+          throw WorkbookError(file, "damaged .xls file: no Workbook or Book stream");
+        else
+          stream = container.ReadStream(name);
       }
       bytes = {};
+      if (!package.empty()) {
+        FileBytes zip{std::make_unique<char[]>(package.size()), package.size()};
+        std::memcpy(zip.data.get(), package.data(), package.size());
+        package = {};
+        return ReadXlsx(std::move(zip), sheet, {});
+      }
       const bool decrypted = DecryptWorkbookStream(stream, file);
       ReadWorkbookStream(stream, file, sheet, decrypted);
     } else if (U16(all.data()) == kBof) {

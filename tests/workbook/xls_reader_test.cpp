@@ -152,6 +152,50 @@ TEST(XlsFixtures, DefaultPasswordOpensAndAnyOtherIsProtected) {
   EXPECT_EQ(ErrorOf(spoiled), "the workbook is password protected");
 }
 
+// Plain .xlsx and .xlsb fixtures encrypted by officecrypto-tool with the default password and
+// with another one: they read as the plain files do, or stay password protected.
+TEST(EncryptedPackages, DefaultPasswordOpensAndAnyOtherIsProtected) {
+  if (!CanDecryptWorkbookStreams()) GTEST_SKIP() << "built without Nettle";
+  const struct {
+    const char* encrypted;
+    std::string plain;
+  } opened[] = {
+      {"encrypted_default_agile.xlsx", XlsFixture("values.xlsx")},
+      {"encrypted_default_standard.xlsx", XlsFixture("values.xlsx")},
+      {"encrypted_default_standard.xlsb", testing::Fixture("sheetjs_shared.xlsb")},
+  };
+  for (const auto& c : opened) {
+    const Grid plain = testing::ReadGrid(c.plain);
+    ASSERT_GT(plain.size(), 3u);
+    EXPECT_TRUE(testing::TablesEqual(testing::ReadGrid(XlsFixture(c.encrypted)), plain))
+        << c.encrypted;
+  }
+  for (const char* name : {"encrypted_password_agile.xlsx", "encrypted_password_standard.xlsx"})
+    EXPECT_EQ(ErrorOf(Bytes(XlsFixture(name))), "the workbook is password protected") << name;
+}
+
+// Changes inside the agile description: a spoiled verifier means another password, a spoiled
+// HMAC a damaged file; a cut file never reads, agile or standard.
+TEST(EncryptedPackages, SpoiledAgileFilesDoNotRead) {
+  if (!CanDecryptWorkbookStreams()) GTEST_SKIP() << "built without Nettle";
+  const std::string bytes = Bytes(XlsFixture("encrypted_default_agile.xlsx"));
+  auto spoil = [&](const std::string& attribute) {
+    std::string copy = bytes;
+    const size_t at = copy.find(attribute + "=\"");
+    EXPECT_NE(at, std::string::npos) << attribute;
+    char& c = copy[at + attribute.size() + 3];
+    c = c == 'A' ? 'B' : 'A';
+    return ErrorOf(copy);
+  };
+  EXPECT_EQ(spoil("encryptedVerifierHashValue"), "the workbook is password protected");
+  EXPECT_EQ(spoil("encryptedKeyValue"), "damaged encrypted workbook: its integrity check fails");
+  EXPECT_EQ(spoil("encryptedHmacValue"), "damaged encrypted workbook: its integrity check fails");
+  for (const char* name : {"encrypted_default_agile.xlsx", "encrypted_default_standard.xlsx"}) {
+    const std::string whole = Bytes(XlsFixture(name));
+    EXPECT_NE(ErrorOf(whole.substr(0, whole.size() - 700)), "") << name;
+  }
+}
+
 TEST(XlsContainer, EncryptedPackageIsPasswordProtected) {
   // An encrypted .xlsx or .xlsb, whatever its name ends in.
   const std::string bytes =
