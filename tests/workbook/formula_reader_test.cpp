@@ -155,6 +155,14 @@ TEST(FormulaReader, CellsKeepTheirKind) {
                   {"13", "TRUE", "45293", "TRUE", "3", "TRUE", "TRUE", "30"}}));
 }
 
+// A result is shown to 15 digits but read by other formulas in full.
+TEST(FormulaReader, ResultsKeepTheirPrecision) {
+  const Read r = ReadParts(SimpleWorkbook(
+      "<row r=\"1\"><c r=\"A1\"><f>1/3</f></c><c r=\"B1\"><f>A1*3</f></c>"
+      "<c r=\"C1\"><f>A1*3=1</f></c></row>"));
+  EXPECT_EQ(r.grid, (Grid{{"0.333333333333333", "1", "TRUE"}}));
+}
+
 TEST(FormulaReader, CircularReferencesGiveZero) {
   const Read r =
       ReadParts(SimpleWorkbook("<row r=\"1\"><c r=\"A1\"><f>B1+1</f></c><c r=\"B1\"><f>A1*2</f></c>"

@@ -497,7 +497,7 @@ void Book::Store(int32_t sheet, int32_t row, int32_t column, const Value& v) {
     case Value::Kind::kNumber:
     case Value::Kind::kBool:
       cell->kind = v.kind;
-      cell->number = v.kind == Value::Kind::kNumber ? Round15(v.number) : v.number;
+      cell->number = v.number;  // full precision for the formulas that read it
       break;
     case Value::Kind::kText:
       cell->kind = v.kind;
