@@ -128,7 +128,7 @@ size_t PackageSize(const std::string& stream, size_t block, const std::string& f
   if (stream.size() < 8) Protected(file);
   const uint64_t size = U64(stream.data());
   const size_t body = stream.size() - 8;
-  // The last block may hold padding or, from some writers, a whole block more.
+  // Writers pad the last block, and some add up to a segment more.
   if (size > body || body - size > 2 * block + 4096)
     throw WorkbookError(file, "damaged encrypted workbook: the package's size does not match");
   return size_t(size);
@@ -149,7 +149,7 @@ std::string Standard(std::string_view info, const CompoundFile& container,
   Bytes verifier = r.Take(16);
   r.U32();  // size of the verifier's hash: 20
   Bytes verifier_hash = r.Take(32);
-  if (salt.size() != 16 || verifier_hash.size() != 32) Protected(file);
+  if (salt.size() != 16 || verifier.size() != 16 || verifier_hash.size() != 32) Protected(file);
 
   // The key is SHA-1 of the spun hash and block 0, widened as a CryptoAPI key is.
   const Bytes block0 = Le32(0);
@@ -279,12 +279,15 @@ std::string Agile(std::string_view info, const CompoundFile& container, const st
                      Fit(Hash(*key_hash, {&spun, &block}), p.password.key_bits / 8, 0x36));
   };
   const Bytes iv = Fit(p.password.salt, 16, 0x36);
-  const Bytes verifier =
+  // The verifier is as long as the salt; its hash and the key are padded to whole blocks.
+  Bytes verifier =
       password_key({0xfe, 0xa7, 0xd2, 0x76, 0x3b, 0x4b, 0x9e, 0x79}).Cbc(iv, p.hash_input);
+  if (verifier.size() < p.password.salt.size()) Protected(file);
+  verifier.resize(p.password.salt.size());
   const Bytes verifier_hash =
       password_key({0xd7, 0xaa, 0x0f, 0x6d, 0x30, 0x61, 0x34, 0x4e}).Cbc(iv, p.hash_value);
   const Bytes expected = Hash(*key_hash, {&verifier});
-  if (verifier.size() < 16 || verifier_hash.size() < expected.size() ||
+  if (verifier_hash.size() < expected.size() ||
       !std::equal(expected.begin(), expected.end(), verifier_hash.begin()))
     Protected(file);
   Bytes key = password_key({0x14, 0x6e, 0x0b, 0xe7, 0xab, 0xac, 0xd0, 0xd6}).Cbc(iv, p.key_value);
