@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cli.h"
+#include "platform.h"
 
 int main(int argc, char** argv) {
   if (!acctsort::cli::IsCommandLine(argc, argv)) {
@@ -13,5 +14,5 @@ int main(int argc, char** argv) {
   const int status = acctsort::cli::Run(argc, argv);
   // What the command still holds goes with the process instead of being freed piece by piece.
   std::fflush(nullptr);
-  std::_Exit(status);
+  acctsort::platform::ExitNow(status);
 }

@@ -103,6 +103,9 @@ unsigned UsableCpus();
 int ProcessId();
 // Returns the heap's free memory to the system, where the allocator keeps it otherwise.
 void GiveBackFreedMemory();
+// Ends the process at once with `status`, nothing freed and no handler run (flush first). The
+// pool's idle workers end with it.
+[[noreturn]] void ExitNow(int status);
 
 // ---- The console, the arguments, the environment.
 

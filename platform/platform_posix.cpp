@@ -211,6 +211,10 @@ void GiveBackFreedMemory() {
 #endif
 }
 
+void ExitNow(int status) {
+  std::_Exit(status);
+}
+
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }

@@ -234,6 +234,13 @@ int ProcessId() {
 // The C runtime's heap hands whole free regions back by itself.
 void GiveBackFreedMemory() {}
 
+void ExitNow(int status) {
+  // All threads at once: exiting thread by thread, wine lets a worker waiting in the system
+  // print a complaint about its lost connection into our standard error.
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));
+  std::_Exit(status);
+}
+
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   int count = 0;
   LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
