@@ -416,6 +416,12 @@ Value Evaluator::Call(const Node& n, bool array) {
   }
   const FunctionInfo& fn = FunctionAt(n.function);
   const bool arrays = array || fn.array_args;
+  // Most calls have a few arguments: those stay on the stack.
+  if (n.kids.size() <= 4) {
+    Value args[4];
+    for (size_t i = 0; i < n.kids.size(); ++i) args[i] = Eval(n.kids[i], arrays);
+    return fn.call(*this, std::span<const Value>(args, n.kids.size()));
+  }
   std::vector<Value> args;
   args.reserve(n.kids.size());
   for (uint32_t k : n.kids) args.push_back(Eval(k, arrays));
