@@ -44,6 +44,9 @@ size_t CheckRegularFile(const std::string& path) {
 FileBytes ReadWholeFile(const std::string& path) {
   platform::InputFile file(path);
   const size_t size = OpenChecked(path, file);
+  // A big buffer is fresh pages: memory an earlier read freed cannot hold it, and unless it
+  // is handed back first, both stay resident until this file's rows have filled that memory.
+  if (size >= (64u << 20)) threads::GiveBackFreedMemory();
   FileBytes bytes;
   bytes.data = std::make_unique_for_overwrite<char[]>(size + 1);
   // Big files are read in slices on several threads: copying from the page cache and

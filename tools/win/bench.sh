@@ -8,11 +8,13 @@ set -euo pipefail
 root=$(realpath "$(dirname "$0")/../..")
 data=${1:-/tmp/acctsort-jobs}
 runs=${RUNS:-1}
-lin_build=$root/build-bench
+lin_build=$root/build-win/linux-bench
 win_build=$root/build-win/cli
 wine=$root/tools/win/wine.sh
 
-cmake -S "$root" -B "$lin_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DACCTSORT_TESTS=OFF >/dev/null
+# The command line alone on both sides, as the Windows build has it.
+cmake -S "$root" -B "$lin_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DACCTSORT_TESTS=OFF \
+  -DACCTSORT_WINDOW=OFF >/dev/null
 cmake --build "$lin_build" --target acctsort acctsort_gen >/dev/null
 "$root/tools/win/build.sh" "$win_build" >/dev/null
 export WINEPREFIX=${WINEPREFIX:-$win_build/wine}

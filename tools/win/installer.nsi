@@ -3,7 +3,8 @@
 ; Built by tools/win/installer.sh, which passes VERSION, BUILD (the folder with the programs),
 ; DOCS (the folder with README.txt) and OUTFILE.
 ; Silent: setup.exe /S installs without the PATH entry, setup.exe /S /PATH with it.
-Unicode true
+; A 64-bit installer for the 64-bit programs (wine64 runs no 32-bit ones either).
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
@@ -39,6 +40,7 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${PRODUCT} setup"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "acctsort maintainers"
 
 Section "!${PRODUCT}" SecProgram
   SectionIn RO
