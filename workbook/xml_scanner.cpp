@@ -77,7 +77,8 @@ void XmlScanner::SetShortcut(XmlShortcut* shortcut) {
 }
 
 bool XmlScanner::Between(std::span<const std::string_view> open) const {
-  if (pos_ != buffer_.size() || open.size() != name_ends_.size()) return false;
+  if (pos_ != buffer_.size() || inside_ != Inside::kNothing || open.size() != name_ends_.size())
+    return false;
   uint32_t begin = 0;
   for (size_t i = 0; i < open.size(); ++i) {
     if (std::string_view(names_).substr(begin, name_ends_[i] - begin) != open[i]) return false;
@@ -88,7 +89,9 @@ bool XmlScanner::Between(std::span<const std::string_view> open) const {
 
 void XmlScanner::Fail(const std::string& message) const {
   const size_t at = std::min(token_, buffer_.size());
-  const uint64_t line = 1 + lines_ + CountLines(buffer_.data(), buffer_.data() + at);
+  const uint64_t line =
+      1 + (inside_ != Inside::kNothing ? inside_line_
+                                       : lines_ + CountLines(buffer_.data(), buffer_.data() + at));
   throw WorkbookError(file_, part_ + " line " + std::to_string(line) + ": " + message);
 }
 
@@ -140,7 +143,9 @@ void XmlScanner::Scan(bool final) {
   while (pos_ < buffer_.size()) {
     token_ = pos_;
     bool complete;
-    if (buffer_[pos_] != '<') {
+    if (inside_ != Inside::kNothing) {
+      complete = ScanSkipped(final);
+    } else if (buffer_[pos_] != '<') {
       complete = ScanText(FindByte(buffer_.data(), pos_, buffer_.size(), '<'), final);
     } else if (shortcut_ && !name_ends_.empty()) {
       const size_t taken =
@@ -155,6 +160,28 @@ void XmlScanner::Scan(bool final) {
       return;
     }
   }
+  if (final && inside_ != Inside::kNothing) Fail("unclosed token");
+}
+
+bool XmlScanner::ScanSkipped(bool final) {
+  const std::string_view terminator = inside_ == Inside::kComment       ? "-->"
+                                      : inside_ == Inside::kInstruction ? "?>"
+                                                                        : "]]>";
+  const bool cdata = inside_ == Inside::kCdata;
+  const std::string_view rest(buffer_.data() + pos_, buffer_.size() - pos_);
+  const size_t end = rest.find(terminator);
+  if (end != std::string_view::npos) {
+    if (cdata) EmitText(rest.substr(0, end), false);
+    pos_ += end + terminator.size();
+    inside_ = Inside::kNothing;
+    return true;
+  }
+  if (final) Fail("unclosed token");
+  size_t done = rest.size() - std::min(rest.size(), terminator.size() - 1);
+  if (cdata && done > 0 && rest[done - 1] == '\r') --done;  // perhaps the CR of a CR LF
+  if (cdata && done > 0) EmitText(rest.substr(0, done), false);
+  pos_ += done;
+  return false;
 }
 
 // Text from pos_ to `end` (a '<' or the buffer's end). A reference cut by the buffer's end
@@ -217,23 +244,30 @@ bool XmlScanner::ScanMarkup(bool final) {
     if (final) Fail("unclosed token");
     return false;
   }
+  // A long comment, instruction or CDATA section is gone through piece by piece, not held.
+  auto enter = [&](Inside inside, size_t opener) {
+    inside_line_ = lines_ + CountLines(buffer_.data(), buffer_.data() + pos_);
+    inside_ = inside;
+    pos_ += opener;
+    return ScanSkipped(final);
+  };
   if (rest[1] == '?') {
     const size_t end = need("?>", 2);
-    if (end == std::string_view::npos) return false;
+    if (end == std::string_view::npos) return enter(Inside::kInstruction, 2);
     pos_ += end + 2;
     return true;
   }
   if (rest[1] == '!') {
     if (rest.starts_with("<!--")) {
       const size_t end = need("-->", 4);
-      if (end == std::string_view::npos) return false;
+      if (end == std::string_view::npos) return enter(Inside::kComment, 4);
       pos_ += end + 3;
       return true;
     }
     if (rest.starts_with("<![CDATA[")) {
       const size_t end = need("]]>", 9);
-      if (end == std::string_view::npos) return false;
       if (name_ends_.empty()) Fail("text outside the root element");
+      if (end == std::string_view::npos) return enter(Inside::kCdata, 9);
       EmitText(rest.substr(9, end - 9), false);
       pos_ += end + 3;
       return true;

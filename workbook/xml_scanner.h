@@ -79,6 +79,9 @@ class XmlScanner {
   void Scan(bool final);
   bool ScanText(size_t end, bool final);
   bool ScanMarkup(bool final);
+  // Goes on inside a comment, processing instruction or CDATA section, keeping only what may
+  // start its terminator; true once it is closed.
+  bool ScanSkipped(bool final);
   size_t ScanStartTag();
   void ScanEndTag(size_t close);
   // Appends the decoded form of raw text to `out`.
@@ -102,6 +105,9 @@ class XmlScanner {
   std::string attribute_text_;
   std::vector<std::pair<size_t, size_t>> decoded_;  // attribute index, offset in attribute_text_
   std::string text_;
+  enum class Inside { kNothing, kComment, kInstruction, kCdata };
+  Inside inside_ = Inside::kNothing;
+  uint64_t inside_line_ = 0;  // line ends before the token scanning is inside
   bool started_ = false;
   bool root_seen_ = false;
   bool root_closed_ = false;

@@ -328,6 +328,18 @@ TEST(XlsxErrors, ZipBombRatio) {
   EXPECT_EQ(reason, "xl/worksheets/sheet1.xml: inflates out of proportion to its size (zip bomb?)");
 }
 
+// Workbook, relationships and styles parts are read whole, so a size no writer comes near is
+// refused before any of it is held.
+TEST(XlsxErrors, SmallPartsAboveTheirCap) {
+  const std::string padding(65u << 20, ' ');
+  for (const char* part : {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml"}) {
+    Parts p = SimpleWorkbook("", "", "<cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs>");
+    p[part] += padding;
+    EXPECT_EQ(ErrorOf(p),
+              std::string(part) + ": the part is larger than 64 MB, more than any workbook needs");
+  }
+}
+
 // A row given again keeps the cells of every copy, a later non-empty cell winning; many
 // copies of a row as wide as a sheet cost each only its own cells.
 TEST(Xlsx, RowGivenAgainKeepsTheCellsOfEveryCopy) {

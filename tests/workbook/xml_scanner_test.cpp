@@ -47,17 +47,28 @@ TEST(XmlScanner, PiecesOfAnySizeReadAsOne) {
       "<a v=\"" + std::string(9000, 'v') + "&amp;\" w='1'>t&lt;" + std::string(3000, 'u') +
           "&#65;</a>",
       "<a>\n" + run.substr(0, 2) + "<!-- " + std::string(3000, 'c') + "\n-->\n" + "</a>",
+      // Line ends in CDATA cut anywhere, one just before its end.
+      "<a><![CDATA[" + std::string(3000, 'c') + "\r\nx\ry\r\r\n" + brackets + "\r]]></a>",
+      "<a><![CDATA[-]]-]]]]></a><!-- -- - ---><?x ?\?>",
       // Failures, with the line they name.
       "<a>\n\n<!--" + std::string(9000, 'x'),
       "<a>\n<b v=\"" + std::string(9000, 'v'),
       "<a>\n<b>" + std::string(9000, 'v') + "&amp",
+      "<a/>\n<!--\n\n" + std::string(9000, 'x') + "--",
+      "<a>\n<![CDATA[\n" + std::string(9000, 'x') + "]]",
+      "<a/>\n<?pi\n" + std::string(9000, 'x') + "?",
+      "<!-- x -->\n<![CDATA[" + std::string(9000, 'x'),
   };
   for (const std::string& xml : cases) {
     const std::string whole = Scan(xml, xml.size());
     for (size_t piece : {1u, 2u, 3u, 7u, 64u, 4096u})
       EXPECT_EQ(Scan(xml, piece), whole) << xml.substr(0, 12) << ", pieces of " << piece;
   }
-  EXPECT_EQ(Scan(cases[5], 1), "error: p line 3: unclosed token");
+  EXPECT_EQ(Scan(cases[7], 1), "error: p line 3: unclosed token");
+  EXPECT_EQ(Scan(cases[10], 1), "error: p line 2: unclosed token");
+  EXPECT_EQ(Scan(cases[12], 1), "error: p line 2: unclosed token");
+  EXPECT_EQ(Scan(cases[13], 7), "error: p line 2: text outside the root element");
+  EXPECT_EQ(Scan(cases[5], 1), "<a>" + std::string(3000, 'c') + "\nx\ny\n\n" + brackets + "\n</a>");
 }
 
 }  // namespace
